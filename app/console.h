@@ -1,0 +1,23 @@
+// The console dialogue: the greeting, the ratio prompt and its answer.
+#pragma once
+
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <string_view>
+
+namespace kalvetta {
+
+// Writes the three greeting lines, the last of which asks for the ratio.
+void write_greeting(std::ostream& out);
+
+// The ratio in `entry`: leading white space, then a decimal number with an
+// optional sign, "." as decimal point and an optional exponent; the rest of
+// the entry is ignored. Nothing when there is no finite number there.
+std::optional<double> parse_ratio(std::string_view entry);
+
+// Reads lines from `in` until one holds a ratio, skipping blank lines and
+// asking again on `out` after any other line; nothing if the input ends first.
+std::optional<double> read_ratio(std::istream& in, std::ostream& out);
+
+}  // namespace kalvetta

@@ -1,0 +1,97 @@
+#include "app/convert_file.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <system_error>
+
+#include "app/platform.h"
+
+namespace fs = std::filesystem;
+
+namespace kalvetta {
+namespace {
+
+std::string reason_from_errno(int error, std::string_view fallback) {
+  if (error == 0) return std::string(fallback);
+  return std::generic_category().message(error);
+}
+
+void report(std::ostream& err, std::string_view what, std::string_view name,
+            std::string_view reason) {
+  err << "kalvetta: cannot " << what << ' ' << name << ": " << reason << '\n';
+  err.flush();
+}
+
+// A name beside `output` that no file has yet.
+fs::path temporary_beside(const fs::path& output) {
+  static std::mt19937_64 random{std::random_device{}()};
+  for (;;) {
+    fs::path candidate = output;
+    candidate += ".";
+    candidate += std::to_string(random() % 100000000);
+    candidate += ".tmp";
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(candidate, ec))) return candidate;
+  }
+}
+
+bool open_input(std::ifstream& in, const fs::path& path, std::string_view name, std::ostream& err) {
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) {
+    report(err, "read", name, std::make_error_code(std::errc::is_a_directory).message());
+    return false;
+  }
+  errno = 0;
+  in.open(path, std::ios::binary);
+  if (!in.is_open()) {
+    report(err, "read", name, reason_from_errno(errno, "it cannot be opened"));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool convert_file(vcv_state& state, std::string_view input, std::string_view output,
+                  std::ostream& err) {
+  std::ifstream in;
+  if (!open_input(in, path_from_arg(input), input, err)) return false;
+
+  const fs::path target = path_from_arg(output);
+  const fs::path temporary = temporary_beside(target);
+  errno = 0;
+  std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+  if (!out.is_open()) {
+    report(err, "write", output, reason_from_errno(errno, "it cannot be created"));
+    return false;
+  }
+
+  errno = 0;
+  const convert_result result = convert_stream(state, in, out);
+  const int error = errno;
+  out.close();
+  bool ok = false;
+  if (result == convert_result::read_failed) {
+    report(err, "read", input, reason_from_errno(error, "reading failed"));
+  } else if (result == convert_result::write_failed || out.fail()) {
+    report(err, "write", output, reason_from_errno(errno ? errno : error, "writing failed"));
+  } else {
+    std::error_code ec;
+    fs::rename(temporary, target, ec);
+    if (ec) {
+      report(err, "write", output, ec.message());
+    } else {
+      ok = true;
+    }
+  }
+  if (!ok) {
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+  }
+  return ok;
+}
+
+}  // namespace kalvetta

@@ -1,0 +1,50 @@
+// Rewrites the lines of a UST file from plain pinyin lyrics into VCV lyrics,
+// splitting a release note off each rest that follows a sung syllable.
+#pragma once
+
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "lyric/line_writer.h"
+
+namespace kalvetta {
+
+// What the converter remembers between lines. One state serves a whole run:
+// start_file resets the per-file parts, and the held Length and Intensity
+// lines carry over from one file to the next.
+struct vcv_state {
+  // Vowel of the most recent lyric found in the syllable table.
+  std::string_view last;
+  // 1 when the next sung syllable opens a phrase, 0 right after one.
+  int last2 = 1;
+  // The most recent line of this file holding "NoteNum=", as read.
+  std::string notenum;
+  // The most recent line of the run holding "Length=", as read; none yet
+  // before the first.
+  std::optional<std::string> length;
+  // The most recent line of the run holding "Intensity=", as read.
+  std::optional<std::string> intensity;
+  // Ratio of a release note's intensity to the note before it.
+  double rate = 1.0;
+};
+
+// Prepares `state` for the first line of a new file.
+void start_file(vcv_state& state);
+
+// Processes one input line (without its line end) and writes what it turns
+// into to `out`: nothing, the line itself, or replacement lines.
+void convert_line(vcv_state& state, std::string_view line, line_writer& out);
+
+// Writes the release note and the remaining rest in place of a rest that
+// follows a sung syllable.
+void split_rest(vcv_state& state, line_writer& out);
+
+enum class convert_result { ok, read_failed, write_failed };
+
+// Converts one whole file from `in` to `out`, starting with start_file.
+convert_result convert_stream(vcv_state& state, std::istream& in, std::ostream& out);
+
+}  // namespace kalvetta

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/console.h"
+#include "app/output_name.h"
+
+namespace kalvetta {
+namespace {
+
+TEST(OutputName, AcceptsOnlyALowerCaseUstEnding) {
+  for (const char* name : {".ust", "a.ust", "demo.ust", "demo_VCV.ust", "C:\\songs\\demo.ust",
+                           "dir/x.y.ust", "\xe5\xb0\x8f\xe6\x98\x9f\xe6\x98\x9f.ust"}) {
+    EXPECT_TRUE(is_ust_name(name)) << name;
+  }
+  for (const char* name : {"", "ust", "st", "demo.UST", "demo.Ust", "demo.ust ", "demo.txt",
+                           "demo.ust.bak", "demoust", "a.us"}) {
+    EXPECT_FALSE(is_ust_name(name)) << name;
+  }
+}
+
+TEST(OutputName, ReplacesTheEndingBesideTheInput) {
+  const std::pair<const char*, const char*> examples[] = {
+      {"demo.ust", "demo_VCV.ust"},
+      {"C:\\songs\\demo.ust", "C:\\songs\\demo_VCV.ust"},
+      {"/home/u/songs/a.b.ust", "/home/u/songs/a.b_VCV.ust"},
+      {".ust", "_VCV.ust"},
+      {"demo_VCV.ust", "demo_VCV_VCV.ust"},
+  };
+  for (const auto& [input, output] : examples) {
+    EXPECT_EQ(make_output_name(input), output) << input;
+  }
+}
+
+TEST(Ratio, ParsesADecimalNumberAndIgnoresTheRest) {
+  const std::pair<const char*, double> accepted[] = {
+      {"0.8", 0.8},  {"  0.8", 0.8}, {"\t0.8\r", 0.8},    {"80", 80.0},
+      {"+1.5", 1.5}, {"-0.5", -0.5}, {".5", 0.5},         {"5.", 5.0},
+      {"1e-1", 0.1}, {"2E+1", 20.0}, {"0.8 please", 0.8}, {"0.8abc", 0.8},
+      {"0,8", 0.0},  {"1e", 1.0},    {"0", 0.0},          {"0x10", 0.0},
+  };
+  for (const auto& [entry, value] : accepted) {
+    const auto ratio = parse_ratio(entry);
+    ASSERT_TRUE(ratio.has_value()) << entry;
+    EXPECT_EQ(*ratio, value) << entry;
+  }
+  for (const char* entry : {"", " ", "abc", ".", "-", "+", "--1", "+-1", "- 1", "inf", "nan",
+                            "infinity", "-inf", "1e999", ",8", "e5"}) {
+    EXPECT_FALSE(parse_ratio(entry).has_value()) << entry;
+  }
+}
+
+TEST(Ratio, AsksAgainUntilANumberComes) {
+  std::istringstream in("\n   \nabc\nnan\n0.7 ok\n0.9\n");
+  std::ostringstream out;
+  EXPECT_EQ(read_ratio(in, out), 0.7);
+  EXPECT_EQ(out.str(),
+            "Please enter a number, such as 0.8.\nPlease enter a number, such as 0.8.\n");
+  std::string rest;
+  std::getline(in, rest);
+  EXPECT_EQ(rest, "0.9");
+}
+
+TEST(Ratio, NothingWhenTheInputEnds) {
+  for (const char* input : {"", "\n\n", "abc", "abc\n"}) {
+    std::istringstream in(input);
+    std::ostringstream out;
+    EXPECT_FALSE(read_ratio(in, out).has_value()) << input;
+  }
+}
+
+}  // namespace
+}  // namespace kalvetta

@@ -1,0 +1,238 @@
+// Runs the built program on files in a temporary folder, as a user would.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string greeting =
+    "Kalvetta by Orsembe\nThank you for using.\n"
+    "Please enter the Volume Compared to the Previous Note.\n";
+
+const std::string demo_input =
+    "[#0000]\nLength=480\nLyric=ni\nNoteNum=60\nIntensity=100\n"
+    "[#0001]\nLength=480\nLyric=hao\nNoteNum=62\nIntensity=90\n"
+    "[#0002]\nLength=480\nLyric=R\nNoteNum=62\nIntensity=100\n";
+
+const std::string demo_output =
+    "[#0000]\r\nLength=480\r\nLyric=- ni\r\nNoteNum=60\r\n"
+    "[#0001]\r\nLength=480\r\nLyric=i hao\r\nNoteNum=62\r\n"
+    "[#0002]\r\nLength=120\r\nLyric=ao R\r\nNoteNum=62\r\nIntensity=72\r\n"
+    "[#0000]\r\nLength=360\r\nLyric=R\r\nNoteNum=62\r\n";
+
+struct run_result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void write_file(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+class Program : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device seed;
+    dir_ = fs::temp_directory_path() / ("kalvetta-test-" + std::to_string(seed()));
+    fs::create_directories(dir_ / ".run");
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(dir_, ec);
+  }
+
+  // Runs the program in the test folder with `input` on standard input;
+  // `in_child` runs in the child just before the program starts.
+  run_result run(const std::vector<std::string>& args, const std::string& input,
+                 const std::function<void()>& in_child = {}) {
+    const fs::path io = dir_ / ".run";
+    write_file(io / "in", input);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(dir_.c_str()) != 0) _exit(126);
+      const int in = open((io / "in").c_str(), O_RDONLY);
+      const int out = open((io / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      const int err = open((io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      if (in < 0 || out < 0 || err < 0) _exit(126);
+      dup2(in, 0);
+      dup2(out, 1);
+      dup2(err, 2);
+      if (in_child) in_child();
+      std::vector<char*> argv{const_cast<char*>(KALVETTA_EXE)};
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(KALVETTA_EXE, argv.data());
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run_result result;
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.out = read_file(io / "out");
+    result.err = read_file(io / "err");
+    return result;
+  }
+
+  // The names in the test folder, other than the program's own I/O files.
+  std::set<std::string> names() const {
+    std::set<std::string> found;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      const std::string name = entry.path().filename().string();
+      if (name != ".run") found.insert(name);
+    }
+    return found;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(Program, ConvertsAFileBesideIt) {
+  write_file(dir_ / "demo.ust", demo_input);
+  const run_result r = run({"demo.ust"}, "0.8\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, greeting);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(read_file(dir_ / "demo_VCV.ust"), demo_output);
+  EXPECT_EQ(read_file(dir_ / "demo.ust"), demo_input);
+  EXPECT_EQ(names(), (std::set<std::string>{"demo.ust", "demo_VCV.ust"}));
+}
+
+TEST_F(Program, TakesPathsInOtherFolders) {
+  fs::create_directories(dir_ / "songs" / "\xe5\xb0\x8f\xe6\x98\x9f\xe6\x98\x9f");
+  const fs::path input = dir_ / "songs" / "\xe5\xb0\x8f\xe6\x98\x9f\xe6\x98\x9f" / "a b.ust";
+  write_file(input, demo_input);
+  const run_result r = run({input.string()}, "0.8");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(input.parent_path() / "a b_VCV.ust"), demo_output);
+}
+
+TEST_F(Program, WithoutArgumentsOnlyGreetsAndReads) {
+  const run_result r = run({}, "0.8\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, greeting);
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(Program, RejectsNamesThatAreNotUstFiles) {
+  write_file(dir_ / "b.ust", demo_input);
+  write_file(dir_ / "a.txt", "x");
+  const run_result r = run({"a.txt", "b.ust", "c.txt", "demo.UST", "demo.Ust", "ust"}, "0.8\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, greeting +
+                       "a.txt is not a ust file.\nc.txt is not a ust file.\n"
+                       "demo.UST is not a ust file.\ndemo.Ust is not a ust file.\n"
+                       "ust is not a ust file.\n");
+  EXPECT_EQ(read_file(dir_ / "b_VCV.ust"), demo_output);
+  EXPECT_EQ(names(), (std::set<std::string>{"a.txt", "b.ust", "b_VCV.ust"}));
+}
+
+TEST_F(Program, OddButValidNames) {
+  write_file(dir_ / ".ust", demo_input);
+  write_file(dir_ / "demo_VCV.ust", demo_input);
+  const run_result r = run({".ust", "demo_VCV.ust"}, "0.8\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(dir_ / "_VCV.ust"), demo_output);
+  EXPECT_EQ(read_file(dir_ / "demo_VCV_VCV.ust"), demo_output);
+}
+
+TEST_F(Program, AFileNamedTwiceIsConvertedTwiceWithTheHeldLinesOfTheFirst) {
+  write_file(dir_ / "x.ust", "Lyric=ni\nLength=480\nLyric=hao\n");
+  write_file(dir_ / "x_VCV.ust", std::string(10000, 'o'));
+  const run_result r = run({"x.ust", "x.ust"}, "0.8\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  // The second run starts with the Length line that the first one ended on.
+  EXPECT_EQ(read_file(dir_ / "x_VCV.ust"),
+            "Length=480\r\nLyric=- ni\r\nLength=480\r\nLyric=i hao\r\n");
+  EXPECT_EQ(names(), (std::set<std::string>{"x.ust", "x_VCV.ust"}));
+}
+
+TEST_F(Program, AsksAgainForTheRatioUntilItIsANumber) {
+  write_file(dir_ / "demo.ust", demo_input);
+  const run_result r = run({"demo.ust"}, "\nabc\n-inf\n 0.5 tenths\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, greeting +
+                       "Please enter a number, such as 0.8.\n"
+                       "Please enter a number, such as 0.8.\n");
+  EXPECT_NE(read_file(dir_ / "demo_VCV.ust").find("\r\nIntensity=45\r\n"), std::string::npos);
+}
+
+TEST_F(Program, ConvertsNothingWhenNoRatioComes) {
+  write_file(dir_ / "demo.ust", demo_input);
+  for (const std::string input : {"", "\n", "abc\n"}) {
+    const run_result r = run({"demo.ust"}, input);
+    EXPECT_EQ(r.status, 1) << input;
+    EXPECT_NE(r.err.find("no volume ratio"), std::string::npos) << r.err;
+    EXPECT_EQ(names(), (std::set<std::string>{"demo.ust"}));
+  }
+}
+
+TEST_F(Program, ReportsAMissingOrFolderInputAndGoesOn) {
+  write_file(dir_ / "good.ust", demo_input);
+  fs::create_directory(dir_ / "folder.ust");
+  const run_result r = run({"missing.ust", "folder.ust", "good.ust"}, "0.8\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, greeting);
+  EXPECT_EQ(r.err,
+            "kalvetta: cannot read missing.ust: No such file or directory\n"
+            "kalvetta: cannot read folder.ust: Is a directory\n");
+  EXPECT_EQ(read_file(dir_ / "good_VCV.ust"), demo_output);
+  EXPECT_EQ(names(), (std::set<std::string>{"folder.ust", "good.ust", "good_VCV.ust"}));
+}
+
+TEST_F(Program, ReportsAnOutputNameTakenByAFolder) {
+  write_file(dir_ / "a.ust", demo_input);
+  write_file(dir_ / "b.ust", demo_input);
+  fs::create_directory(dir_ / "a_VCV.ust");
+  const run_result r = run({"a.ust", "b.ust"}, "0.8\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("kalvetta: cannot write a_VCV.ust: ", 0), 0u) << r.err;
+  EXPECT_TRUE(fs::is_empty(dir_ / "a_VCV.ust"));
+  EXPECT_EQ(read_file(dir_ / "b_VCV.ust"), demo_output);
+  EXPECT_EQ(names(), (std::set<std::string>{"a.ust", "a_VCV.ust", "b.ust", "b_VCV.ust"}));
+}
+
+TEST_F(Program, AFailedWriteLeavesTheEarlierOutputAsItWas) {
+  std::string song;
+  for (int i = 0; i < 4000; ++i) song += "[#0001]\nLength=480\nLyric=ni\nNoteNum=60\n";
+  write_file(dir_ / "big.ust", song);
+  write_file(dir_ / "small.ust", demo_input);
+  write_file(dir_ / "big_VCV.ust", "earlier output\r\n");
+  // The disk is full after 64 KiB.
+  const run_result r = run({"big.ust", "small.ust"}, "0.8\n", [] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{65536, 65536};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  });
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "kalvetta: cannot write big_VCV.ust: File too large\n");
+  EXPECT_EQ(read_file(dir_ / "big_VCV.ust"), "earlier output\r\n");
+  EXPECT_EQ(read_file(dir_ / "small_VCV.ust"), demo_output);
+  EXPECT_EQ(names(),
+            (std::set<std::string>{"big.ust", "big_VCV.ust", "small.ust", "small_VCV.ust"}));
+}
+
+}  // namespace
