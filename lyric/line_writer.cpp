@@ -5,43 +5,20 @@
 namespace kalvetta {
 
 line_writer::line_writer(std::ostream& out, std::size_t block_size)
-    : out_(out), block_size_(block_size) {
-  pending_.reserve(block_size_ + 64);
-}
+    : out_(out),
+      block_size_(block_size < 16 ? 16 : block_size),
+      block_(std::make_unique<char[]>(block_size_)) {}
 
-void line_writer::put(std::string_view text) {
+void line_writer::put_large(std::string_view text) {
+  flush();
   if (text.size() >= block_size_) {
     // A huge line goes straight through instead of growing the block.
-    flush();
     out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+    good_ = !out_.fail();
     return;
   }
-  pending_.append(text);
-}
-
-void line_writer::end_line() {
-  pending_.append("\r\n");
-  if (pending_.size() >= block_size_) flush();
-}
-
-void line_writer::line(std::string_view a) {
-  put(a);
-  end_line();
-}
-
-void line_writer::line(std::string_view a, std::string_view b) {
-  put(a);
-  put(b);
-  end_line();
-}
-
-void line_writer::line(std::string_view a, std::string_view b, std::string_view c,
-                       std::string_view d) {
-  put(a);
-  put(b);
-  put(c);
-  put(d);
-  end_line();
+  std::memcpy(block_.get(), text.data(), text.size());
+  used_ = text.size();
 }
 
 void line_writer::number_line(std::string_view key, std::int32_t value) {
@@ -53,11 +30,12 @@ void line_writer::number_line(std::string_view key, std::int32_t value) {
 }
 
 bool line_writer::flush() {
-  if (!pending_.empty()) {
-    out_.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
-    pending_.clear();
+  if (used_ > 0) {
+    out_.write(block_.get(), static_cast<std::streamsize>(used_));
+    used_ = 0;
   }
-  return !out_.fail();
+  good_ = !out_.fail();
+  return good_;
 }
 
 }  // namespace kalvetta

@@ -3,8 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <ostream>
-#include <string>
 #include <string_view>
 
 namespace kalvetta {
@@ -17,9 +18,26 @@ class line_writer {
   line_writer& operator=(const line_writer&) = delete;
 
   // Writes the concatenation of the parts as one line.
-  void line(std::string_view a);
-  void line(std::string_view a, std::string_view b);
-  void line(std::string_view a, std::string_view b, std::string_view c, std::string_view d);
+  void line(std::string_view a) {
+    put(a);
+    end_line();
+  }
+  void line(std::string_view a, std::string_view b) {
+    put(a);
+    put(b);
+    end_line();
+  }
+  void line(std::string_view a, std::string_view b, std::string_view c, std::string_view d) {
+    put(a);
+    put(b);
+    put(c);
+    put(d);
+    end_line();
+  }
+
+  // Writes bytes that already end with CR LF, such as input lines copied
+  // with their line ends.
+  void raw(std::string_view lines) { put(lines); }
 
   // Writes `key` followed by `value` in decimal as one line ("Length=120").
   void number_line(std::string_view key, std::int32_t value);
@@ -27,13 +45,26 @@ class line_writer {
   // Passes all collected lines to the stream; false if the stream has failed.
   bool flush();
 
+  // False once the stream has failed to take a block.
+  bool good() const { return good_; }
+
  private:
-  void put(std::string_view text);
-  void end_line();
+  void put(std::string_view text) {
+    if (text.size() > block_size_ - used_) {
+      put_large(text);
+      return;
+    }
+    std::memcpy(block_.get() + used_, text.data(), text.size());
+    used_ += text.size();
+  }
+  void end_line() { put("\r\n"); }
+  void put_large(std::string_view text);
 
   std::ostream& out_;
-  std::string pending_;
   std::size_t block_size_;
+  std::unique_ptr<char[]> block_;
+  std::size_t used_ = 0;
+  bool good_ = true;
 };
 
 }  // namespace kalvetta

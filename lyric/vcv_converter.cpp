@@ -1,8 +1,7 @@
 #include "lyric/vcv_converter.h"
 
-#include <cstring>
-
-#include "lyric/line_reader.h"
+#include "lyric/line_keys.h"
+#include "lyric/line_scanner.h"
 #include "lyric/note_numbers.h"
 #include "lyric/syllable_table.h"
 
@@ -11,36 +10,6 @@ namespace {
 
 // 100 is the intensity UTAU gives a note that has no Intensity line.
 constexpr std::int32_t default_intensity = 100;
-
-struct line_keys {
-  bool notenum = false;
-  bool length = false;
-  bool intensity = false;
-  bool lyric = false;
-};
-
-bool ends_with_at(std::string_view line, std::size_t end, std::string_view key) {
-  return end >= key.size() && line.substr(end - key.size(), key.size()) == key;
-}
-
-// Every occurrence of a key ends at an '=', so looking behind each '=' finds
-// them all in one pass.
-line_keys find_keys(std::string_view line) {
-  line_keys keys;
-  const char* const begin = line.data();
-  const char* const end = begin + line.size();
-  for (const char* p = begin;
-       (p = static_cast<const char*>(std::memchr(p, '=', static_cast<std::size_t>(end - p)))) !=
-       nullptr;
-       ++p) {
-    const auto at = static_cast<std::size_t>(p - begin);
-    keys.notenum = keys.notenum || ends_with_at(line, at, "NoteNum");
-    keys.length = keys.length || ends_with_at(line, at, "Length");
-    keys.intensity = keys.intensity || ends_with_at(line, at, "Intensity");
-    keys.lyric = keys.lyric || ends_with_at(line, at, "Lyric");
-  }
-  return keys;
-}
 
 void write_held_length(const vcv_state& state, line_writer& out) {
   if (state.length) out.line(*state.length);
@@ -75,6 +44,20 @@ void convert_lyric(vcv_state& state, std::string_view line, line_writer& out) {
   }
 }
 
+// convert_line for a line whose keys are known.
+void convert_keyed_line(vcv_state& state, std::string_view line, key_set keys, line_writer& out) {
+  if ((keys & notenum_key) != 0) state.notenum = line;
+  if ((keys & length_key) != 0) {
+    state.length = line;
+  } else if ((keys & intensity_key) != 0) {
+    state.intensity = line;
+  } else if ((keys & lyric_key) != 0) {
+    convert_lyric(state, line, out);
+  } else {
+    out.line(line);
+  }
+}
+
 }  // namespace
 
 void start_file(vcv_state& state) {
@@ -84,17 +67,7 @@ void start_file(vcv_state& state) {
 }
 
 void convert_line(vcv_state& state, std::string_view line, line_writer& out) {
-  const line_keys keys = find_keys(line);
-  if (keys.notenum) state.notenum = line;
-  if (keys.length) {
-    state.length = line;
-  } else if (keys.intensity) {
-    state.intensity = line;
-  } else if (keys.lyric) {
-    convert_lyric(state, line, out);
-  } else {
-    out.line(line);
-  }
+  convert_keyed_line(state, line, find_keys(line), out);
 }
 
 void split_rest(vcv_state& state, line_writer& out) {
@@ -117,14 +90,24 @@ void split_rest(vcv_state& state, line_writer& out) {
 
 convert_result convert_stream(vcv_state& state, std::istream& in, std::ostream& out) {
   start_file(state);
-  line_reader reader(in);
-  line_writer writer(out);
-  std::string_view line;
-  while (!out.fail() && reader.next(line)) {
-    convert_line(state, line, writer);
-  }
+  line_scanner scanner(in);
+  line_writer writer(out, std::size_t{1} << 18);
+  const bool read = scanner.scan(
+      [&](const scanned_line& line) {
+        if (line.keys == notenum_key && line.raw.size() == line.text.size() + 2) {
+          state.notenum = line.text;
+          writer.raw(line.raw);
+        } else {
+          convert_keyed_line(state, line.text, line.keys, writer);
+        }
+        return writer.good();
+      },
+      [&](std::string_view lines) {
+        writer.raw(lines);
+        return writer.good();
+      });
   if (!writer.flush()) return convert_result::write_failed;
-  if (reader.failed()) return convert_result::read_failed;
+  if (!read) return convert_result::read_failed;
   return convert_result::ok;
 }
 

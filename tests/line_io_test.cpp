@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "lyric/line_reader.h"
+#include "lyric/line_scanner.h"
 #include "lyric/line_writer.h"
 
 namespace kalvetta {
@@ -13,17 +13,36 @@ namespace {
 
 using namespace std::string_literals;
 
+// The lines of `bytes`; checks that the raw lines add up to the input and
+// that the keys found on the way are those of each line.
 std::vector<std::string> read_all(const std::string& bytes, std::size_t block_size) {
   std::istringstream in(bytes);
-  line_reader reader(in, block_size);
+  line_scanner scanner(in, block_size);
   std::vector<std::string> lines;
-  std::string_view line;
-  while (reader.next(line)) lines.emplace_back(line);
-  EXPECT_FALSE(reader.failed());
+  std::string raw;
+  EXPECT_TRUE(scanner.scan(
+      [&](const scanned_line& line) {
+        lines.emplace_back(line.text);
+        raw += line.raw;
+        EXPECT_EQ(line.keys, find_keys(line.text)) << line.text;
+        EXPECT_TRUE(line.keys != 0 || !line.raw.ends_with("\r\n")) << line.text;
+        return true;
+      },
+      [&](std::string_view plain) {
+        EXPECT_TRUE(plain.ends_with("\r\n"));
+        raw += plain;
+        for (std::size_t end; !plain.empty(); plain.remove_prefix(end + 1)) {
+          end = plain.find('\n');
+          lines.emplace_back(plain.substr(0, end - 1));
+          EXPECT_EQ(find_keys(lines.back()), 0) << lines.back();
+        }
+        return true;
+      }));
+  EXPECT_EQ(raw, bytes);
   return lines;
 }
 
-TEST(LineReader, SplitsAtLfAndDropsTheCrBeforeIt) {
+TEST(LineScanner, SplitsAtLfAndDropsTheCrBeforeIt) {
   struct example {
     std::string bytes;
     std::vector<std::string> lines;
@@ -52,7 +71,7 @@ TEST(LineReader, SplitsAtLfAndDropsTheCrBeforeIt) {
   }
 }
 
-TEST(LineReader, LongLinesPassWhole) {
+TEST(LineScanner, LongLinesPassWhole) {
   const std::string long_line(1 << 20, 'x');
   const std::string bytes = "a\r\n" + long_line + "\r\n" + long_line + "y";
   const std::vector<std::string> expected{"a", long_line, long_line + "y"};
@@ -74,14 +93,67 @@ class failing_buffer : public std::streambuf {
   bool served_ = false;
 };
 
-TEST(LineReader, ReportsAReadError) {
+TEST(LineScanner, ReportsAReadError) {
   failing_buffer buffer;
   std::istream in(&buffer);
-  line_reader reader(in, 16);
-  std::string_view line;
-  std::vector<std::string> lines;
-  while (reader.next(line)) lines.emplace_back(line);
-  EXPECT_TRUE(reader.failed());
+  line_scanner scanner(in, 16);
+  EXPECT_FALSE(scanner.scan([](const scanned_line&) { return true; },
+                            [](std::string_view) { return true; }));
+}
+
+TEST(LineScanner, StopsWhenTheHandlerSaysSo) {
+  std::istringstream in("a\nb\nc\n");
+  line_scanner scanner(in, 16);
+  int calls = 0;
+  EXPECT_TRUE(scanner.scan([&](const scanned_line&) { return ++calls < 2; },
+                           [](std::string_view) { return true; }));
+  EXPECT_EQ(calls, 2);
+}
+
+TEST(LineKeys, FindsKeysAnywhereInTheLine) {
+  const std::pair<std::string, key_set> examples[] = {
+      {"", 0},
+      {"Length=480", length_key},
+      {"NoteNum=60", notenum_key},
+      {"Intensity=100", intensity_key},
+      {"Lyric=ni", lyric_key},
+      {"  Lyric=ni", lyric_key},
+      {"xLength=", length_key},
+      {"Length", 0},
+      {"length=480", 0},
+      {"Lyric =a", 0},
+      {"Lyric", 0},
+      {"=Lyric", 0},
+      {"ntensity=5", 0},
+      {"Intensity=5 Length=7", intensity_key | length_key},
+      {"NoteNum=60 Length=480 Lyric=a Intensity=1",
+       notenum_key | length_key | lyric_key | intensity_key},
+      {"Lyric=Length=", lyric_key | length_key},
+      {"PreUtterance=", 0},
+      {"Flags=Lyric", 0},
+      {"[#0000]", 0},
+      {"====", 0},
+  };
+  for (const auto& [line, keys] : examples) {
+    EXPECT_EQ(find_keys(line), keys) << line;
+    // The same line among others, at every offset within a 64-byte chunk.
+    for (std::size_t pad = 0; pad < 70; ++pad) {
+      const std::string lead(pad, 'x');
+      EXPECT_EQ(read_all(lead + "ength=\n" + line + "\r\nLength", 4096),
+                (std::vector<std::string>{lead + "ength=", line, "Length"}))
+          << line;
+    }
+  }
+}
+
+TEST(LineScanner, KeysSplitAcrossReadsAreFound) {
+  const std::string bytes = "a=1\nNoteNum=60\nLyric=ni\r\nIntensity=100\nLength=480";
+  for (std::size_t block = 1; block < 20; ++block) {
+    EXPECT_EQ(read_all(bytes, block),
+              (std::vector<std::string>{"a=1", "NoteNum=60", "Lyric=ni", "Intensity=100",
+                                        "Length=480"}))
+        << block;
+  }
 }
 
 TEST(LineWriter, EndsEveryLineWithCrLf) {

@@ -1,0 +1,70 @@
+// Writes a realistic UST song of about the given size: notes with the usual
+// keys, about one rest in six, some "-" notes and some unlisted lyrics, CR LF.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <string>
+
+#include "lyric/syllable_table.h"
+
+namespace {
+
+void write_header(std::string& out) {
+  out +=
+      "[#VERSION]\r\nUST Version1.2\r\n[#SETTING]\r\nTempo=120.00\r\nTracks=1\r\n"
+      "ProjectName=bench\r\nVoiceDir=%VOICE%mandarin_vcv\r\nOutFile=\r\nCacheDir=bench.cache\r\n"
+      "Tool1=wavtool.exe\r\nTool2=resampler.exe\r\nMode2=True\r\n";
+}
+
+std::string lyric_for(std::mt19937& random) {
+  const int kind = static_cast<int>(random() % 60);
+  if (kind < 10) return "R";
+  if (kind < 13) return "-";
+  if (kind < 15) return kind == 13 ? "ni3" : "\xe5\x95\x8a";
+  const auto& table = kalvetta::fill_table();
+  return std::string(table.s0[random() % table.s0.size()]);
+}
+
+void write_note(std::string& out, std::mt19937& random, long index) {
+  char section[32];
+  std::snprintf(section, sizeof section, "[#%04ld]\r\n", index % 10000);
+  const std::string lyric = lyric_for(random);
+  out += section;
+  out += "Length=" + std::to_string(60 * (1 + random() % 16)) + "\r\n";
+  out += "Lyric=" + lyric + "\r\n";
+  out += "NoteNum=" + std::to_string(55 + random() % 24) + "\r\n";
+  out += "PreUtterance=\r\n";
+  if (lyric == "R") return;
+  out += "Intensity=" + std::to_string(70 + random() % 41) + "\r\n";
+  out += "Modulation=0\r\n";
+  out += "PBS=-40;0\r\nPBW=80\r\n";
+  if (random() % 3 == 0) out += "Envelope=0,5,35,0,100,100,0\r\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::cerr << "usage: generate_ust BYTES SEED OUTPUT\n";
+    return 2;
+  }
+  const long long target = std::atoll(argv[1]);
+  std::mt19937 random(static_cast<unsigned>(std::atol(argv[2])));
+  std::ofstream file(argv[3], std::ios::binary | std::ios::trunc);
+  std::string out;
+  write_header(out);
+  long long written = 0;
+  for (long index = 0; written + static_cast<long long>(out.size()) < target; ++index) {
+    write_note(out, random, index);
+    if (out.size() > (1u << 20)) {
+      file.write(out.data(), static_cast<std::streamsize>(out.size()));
+      written += static_cast<long long>(out.size());
+      out.clear();
+    }
+  }
+  out += "[#TRACKEND]\r\n";
+  file.write(out.data(), static_cast<std::streamsize>(out.size()));
+  return file ? 0 : 1;
+}
