@@ -27,6 +27,8 @@ std::string lyric_for(std::mt19937& random) {
   return std::string(table.s0[random() % table.s0.size()]);
 }
 
+// A note as UTAU and OpenUtau save them in Mode2, with pitch bends and an
+// envelope; rests carry fewer keys.
 void write_note(std::string& out, std::mt19937& random, long index) {
   char section[32];
   std::snprintf(section, sizeof section, "[#%04ld]\r\n", index % 10000);
@@ -37,10 +39,15 @@ void write_note(std::string& out, std::mt19937& random, long index) {
   out += "NoteNum=" + std::to_string(55 + random() % 24) + "\r\n";
   out += "PreUtterance=\r\n";
   if (lyric == "R") return;
+  out += "VoiceOverlap=\r\n";
   out += "Intensity=" + std::to_string(70 + random() % 41) + "\r\n";
   out += "Modulation=0\r\n";
-  out += "PBS=-40;0\r\nPBW=80\r\n";
-  if (random() % 3 == 0) out += "Envelope=0,5,35,0,100,100,0\r\n";
+  out += "PBS=-" + std::to_string(20 + random() % 40) + ";0\r\n";
+  out += "PBW=" + std::to_string(50 + random() % 60) + "\r\n";
+  out += "PBY=0\r\nPBM=,\r\n";
+  if (random() % 4 == 0) out += "VBR=65,180,35,20,20,0,0,0\r\n";
+  if (random() % 3 == 0) out += "Flags=g-2B40\r\n";
+  out += "Envelope=5,35,0,100,100,100,100,%,83.3\r\n";
 }
 
 }  // namespace

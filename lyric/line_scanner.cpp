@@ -15,7 +15,6 @@ bool line_scanner::refill() {
   if (begin_ > 0) {
     std::memmove(data(), data() + begin_, end_ - begin_);
     end_ -= begin_;
-    scan_ -= begin_;
     begin_ = 0;
   }
   if (end_ == capacity()) storage_.resize(front_padding + 2 * capacity() + back_padding);

@@ -51,88 +51,147 @@ class line_scanner {
 
   std::istream& in_;
   std::vector<char> storage_;
-  std::size_t begin_ = 0;  // start of the current line
-  std::size_t scan_ = 0;   // first byte not yet scanned
+  std::size_t begin_ = 0;  // start of the first line not yet passed on
   std::size_t end_ = 0;    // end of the bytes read
-  key_set keys_ = 0;       // keys of the current line so far
   bool at_end_ = false;
   bool failed_ = false;
 };
 
 namespace detail {
 
-// Bit i is set when p[i] is a LF or an '=', for the 64 bytes at `p`.
-inline std::uint64_t newlines_and_equals(const char* p) {
+// Bit i of each mask stands for byte i of a 64-byte chunk.
+struct chunk_masks {
+  std::uint64_t newlines = 0;
+  std::uint64_t returns = 0;
+  std::uint64_t equals = 0;
+  std::uint64_t key_ends = 0;  // the last letters of the keys: 'm', 'h', 'y', 'c'
+};
+
+inline chunk_masks scan_chunk(const char* p) {
+  chunk_masks m;
 #ifdef KALVETTA_SSE2
-  const __m128i newline = _mm_set1_epi8('\n');
-  const __m128i equals = _mm_set1_epi8('=');
-  std::uint64_t mask = 0;
+  const auto bits = [](__m128i hits, int i) {
+    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits))) << (16 * i);
+  };
   for (int i = 0; i < 4; ++i) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-    const __m128i hits =
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, newline), _mm_cmpeq_epi8(bytes, equals));
-    mask |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits))) << (16 * i);
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    m.newlines |= bits(_mm_cmpeq_epi8(b, _mm_set1_epi8('\n')), i);
+    m.returns |= bits(_mm_cmpeq_epi8(b, _mm_set1_epi8('\r')), i);
+    m.equals |= bits(_mm_cmpeq_epi8(b, _mm_set1_epi8('=')), i);
+    const __m128i ends = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('m')), _mm_cmpeq_epi8(b, _mm_set1_epi8('h'))),
+        _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('y')), _mm_cmpeq_epi8(b, _mm_set1_epi8('c'))));
+    m.key_ends |= bits(ends, i);
   }
-  return mask;
 #else
-  std::uint64_t mask = 0;
   for (int i = 0; i < 64; ++i) {
-    if (p[i] == '\n' || p[i] == '=') mask |= std::uint64_t{1} << i;
+    const std::uint64_t bit = std::uint64_t{1} << i;
+    switch (p[i]) {
+      case '\n':
+        m.newlines |= bit;
+        break;
+      case '\r':
+        m.returns |= bit;
+        break;
+      case '=':
+        m.equals |= bit;
+        break;
+      case 'm':
+      case 'h':
+      case 'y':
+      case 'c':
+        m.key_ends |= bit;
+        break;
+      default:
+        break;
+    }
   }
-  return mask;
 #endif
+  return m;
 }
+
+// The bits at and above `bit` (0 to 64).
+inline std::uint64_t from_bit(std::size_t bit) { return bit >= 64 ? 0 : ~std::uint64_t{0} << bit; }
 
 }  // namespace detail
 
 template <class Handle, class Plain>
 bool line_scanner::scan(Handle&& handle, Plain&& plain) {
-  // The hot loop works on copies of the members, which the compiler can keep
-  // in registers. Plain lines from run to begin wait to be passed on whole.
+  // Only lines that hold a key or end in a bare LF are looked at one by one;
+  // the plain lines between them are found from the masks alone and passed
+  // on as one run. The hot loop keeps its state in locals.
   for (;;) {
     const char* const base = data();
     const std::size_t end = end_;
-    std::size_t begin = begin_;
-    std::size_t run = begin;
-    std::size_t pos = scan_;
-    key_set keys = keys_;
-    while (pos < end) {
-      const std::size_t count = std::min<std::size_t>(64, end - pos);
-      std::uint64_t events = detail::newlines_and_equals(base + pos);
-      if (count < 64) events &= (std::uint64_t{1} << count) - 1;
-      while (events != 0) {
-        const std::size_t at = pos + static_cast<std::size_t>(std::countr_zero(events));
-        events &= events - 1;
-        if (base[at] == '=') {
-          keys |= keys_ending_at(base + at);
+    std::size_t run = begin_;         // start of the plain lines not yet passed on
+    std::size_t line_start = begin_;  // start of the line after the last LF seen
+    bool in_line = false;             // inside a line that goes to handle
+    key_set keys = 0;
+    std::uint64_t carry_return = 0;   // the byte before the chunk is a CR
+    std::uint64_t carry_key_end = 0;  // the byte before the chunk ends a key name
+    const auto pass_line = [&](std::size_t at) {
+      if (run < line_start && !plain(std::string_view(base + run, line_start - run))) return false;
+      scanned_line line;
+      line.raw = std::string_view(base + line_start, at + 1 - line_start);
+      const bool crlf = at > line_start && base[at - 1] == '\r';
+      line.text = std::string_view(base + line_start, at - line_start - (crlf ? 1 : 0));
+      line.keys = keys;
+      keys = 0;
+      in_line = false;
+      run = line_start = at + 1;
+      return handle(line);
+    };
+    for (std::size_t pos = begin_; pos < end; pos += 64) {
+      const detail::chunk_masks m = detail::scan_chunk(base + pos);
+      const std::uint64_t valid =
+          end - pos >= 64 ? ~std::uint64_t{0} : ~detail::from_bit(end - pos);
+      const std::uint64_t newlines = m.newlines & valid;
+      const std::uint64_t bare_lf = newlines & ~((m.returns << 1) | carry_return);
+      const std::uint64_t candidates = m.equals & valid & ((m.key_ends << 1) | carry_key_end);
+      carry_return = m.returns >> 63;
+      carry_key_end = m.key_ends >> 63;
+      std::uint64_t cursor = ~std::uint64_t{0};  // bits not yet dealt with
+      for (;;) {
+        if (in_line) {
+          const std::uint64_t line_end = newlines & cursor;
+          const std::uint64_t before_end = line_end != 0 ? (line_end & (0 - line_end)) - 1 : cursor;
+          for (std::uint64_t c = candidates & cursor & before_end; c != 0; c &= c - 1) {
+            keys |= keys_ending_at(base + pos + static_cast<std::size_t>(std::countr_zero(c)));
+          }
+          if (line_end == 0) break;
+          const auto bit = static_cast<std::size_t>(std::countr_zero(line_end));
+          cursor = detail::from_bit(bit + 1);
+          if (!pass_line(pos + bit)) return !failed_;
           continue;
         }
-        const bool crlf = at > begin && base[at - 1] == '\r';
-        if (keys == 0 && crlf) {
-          begin = at + 1;
+        const std::uint64_t event = (candidates | bare_lf) & cursor;
+        if (event == 0) break;
+        const auto bit = static_cast<std::size_t>(std::countr_zero(event));
+        const std::uint64_t earlier = newlines & cursor & ~detail::from_bit(bit);
+        if (earlier != 0)
+          line_start = pos + 64 - static_cast<std::size_t>(std::countl_zero(earlier));
+        cursor = detail::from_bit(bit + 1);
+        if ((bare_lf >> bit) & 1) {
+          if (!pass_line(pos + bit)) return !failed_;
           continue;
         }
-        if (run < begin && !plain(std::string_view(base + run, begin - run))) return !failed_;
-        scanned_line line;
-        line.raw = std::string_view(base + begin, at + 1 - begin);
-        line.text = std::string_view(base + begin, at - begin - (crlf ? 1 : 0));
-        line.keys = keys;
-        keys = 0;
-        begin = run = at + 1;
-        if (!handle(line)) return !failed_;
+        keys = keys_ending_at(base + pos + bit);
+        in_line = keys != 0;
       }
-      pos += count;
+      if (!in_line && (newlines & cursor) != 0) {
+        line_start = pos + 64 - static_cast<std::size_t>(std::countl_zero(newlines & cursor));
+      }
     }
-    if (run < begin && !plain(std::string_view(base + run, begin - run))) return !failed_;
-    begin_ = begin;
-    scan_ = pos;
-    keys_ = keys;
+    if (run < line_start && !plain(std::string_view(base + run, line_start - run))) return !failed_;
+    // The unfinished line is scanned again from its start once more input
+    // has been read behind it.
+    begin_ = line_start;
     if (!refill()) break;
   }
   if (begin_ < end_) {
     scanned_line line;
     line.text = line.raw = std::string_view(data() + begin_, end_ - begin_);
-    line.keys = keys_;
+    line.keys = find_keys(line.text);
     handle(line);
   }
   return !failed_;

@@ -12,7 +12,7 @@ namespace {
 constexpr std::int32_t default_intensity = 100;
 
 void write_held_length(const vcv_state& state, line_writer& out) {
-  if (state.length) out.line(*state.length);
+  if (!state.length.empty()) out.line(state.length.view());
 }
 
 void convert_lyric(vcv_state& state, std::string_view line, line_writer& out) {
@@ -46,11 +46,11 @@ void convert_lyric(vcv_state& state, std::string_view line, line_writer& out) {
 
 // convert_line for a line whose keys are known.
 void convert_keyed_line(vcv_state& state, std::string_view line, key_set keys, line_writer& out) {
-  if ((keys & notenum_key) != 0) state.notenum = line;
+  if ((keys & notenum_key) != 0) state.notenum.assign(line);
   if ((keys & length_key) != 0) {
-    state.length = line;
+    state.length.assign(line);
   } else if ((keys & intensity_key) != 0) {
-    state.intensity = line;
+    state.intensity.assign(line);
   } else if ((keys & lyric_key) != 0) {
     convert_lyric(state, line, out);
   } else {
@@ -73,14 +73,14 @@ void convert_line(vcv_state& state, std::string_view line, line_writer& out) {
 void split_rest(vcv_state& state, line_writer& out) {
   // The numbers stand right after "Length=" and "Intensity=" at the start
   // of their lines.
-  const std::int32_t lengthn = state.length ? read_held_number(*state.length, 7) : 0;
+  const std::int32_t lengthn = state.length.empty() ? 0 : read_held_number(state.length.view(), 7);
   const std::int32_t intensityn =
-      state.intensity ? read_held_number(*state.intensity, 10) : default_intensity;
+      state.intensity.empty() ? default_intensity : read_held_number(state.intensity.view(), 10);
   const std::int32_t lengthx = release_length(lengthn);
   const std::int32_t intensityx = scale_intensity(intensityn, state.rate);
   out.number_line("Length=", lengthx);
   out.line("Lyric=", state.last, " R", {});
-  out.line(state.notenum);
+  out.line(state.notenum.view());
   out.number_line("Intensity=", intensityx);
   out.line("[#0000]");
   out.number_line("Length=", lengthn - lengthx);
@@ -95,7 +95,7 @@ convert_result convert_stream(vcv_state& state, std::istream& in, std::ostream& 
   const bool read = scanner.scan(
       [&](const scanned_line& line) {
         if (line.keys == notenum_key && line.raw.size() == line.text.size() + 2) {
-          state.notenum = line.text;
+          state.notenum.assign(line.text);
           writer.raw(line.raw);
         } else {
           convert_keyed_line(state, line.text, line.keys, writer);

@@ -3,11 +3,10 @@
 #pragma once
 
 #include <istream>
-#include <optional>
 #include <ostream>
-#include <string>
 #include <string_view>
 
+#include "lyric/held_line.h"
 #include "lyric/line_writer.h"
 
 namespace kalvetta {
@@ -21,12 +20,13 @@ struct vcv_state {
   // 1 when the next sung syllable opens a phrase, 0 right after one.
   int last2 = 1;
   // The most recent line of this file holding "NoteNum=", as read.
-  std::string notenum;
-  // The most recent line of the run holding "Length=", as read; none yet
+  held_line notenum;
+  // The most recent line of the run holding "Length=", as read; empty
+  // before the first, since such a line is never empty.
+  held_line length;
+  // The most recent line of the run holding "Intensity=", as read; empty
   // before the first.
-  std::optional<std::string> length;
-  // The most recent line of the run holding "Intensity=", as read.
-  std::optional<std::string> intensity;
+  held_line intensity;
   // Ratio of a release note's intensity to the note before it.
   double rate = 1.0;
 };

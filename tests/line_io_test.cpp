@@ -149,9 +149,8 @@ TEST(LineKeys, FindsKeysAnywhereInTheLine) {
 TEST(LineScanner, KeysSplitAcrossReadsAreFound) {
   const std::string bytes = "a=1\nNoteNum=60\nLyric=ni\r\nIntensity=100\nLength=480";
   for (std::size_t block = 1; block < 20; ++block) {
-    EXPECT_EQ(read_all(bytes, block),
-              (std::vector<std::string>{"a=1", "NoteNum=60", "Lyric=ni", "Intensity=100",
-                                        "Length=480"}))
+    EXPECT_EQ(read_all(bytes, block), (std::vector<std::string>{"a=1", "NoteNum=60", "Lyric=ni",
+                                                                "Intensity=100", "Length=480"}))
         << block;
   }
 }
