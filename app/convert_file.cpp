@@ -55,8 +55,8 @@ bool open_input(std::ifstream& in, const fs::path& path, std::string_view name, 
 
 }  // namespace
 
-bool convert_file(vcv_state& state, std::string_view input, std::string_view output,
-                  std::ostream& err) {
+bool convert_file(stream_converter& converter, vcv_state& state, std::string_view input,
+                  std::string_view output, std::ostream& err) {
   std::ifstream in;
   if (!open_input(in, path_from_arg(input), input, err)) return false;
 
@@ -70,7 +70,7 @@ bool convert_file(vcv_state& state, std::string_view input, std::string_view out
   }
 
   errno = 0;
-  const convert_result result = convert_stream(state, in, out);
+  const convert_result result = converter.convert(state, in, out);
   const int error = errno;
   out.close();
   bool ok = false;

@@ -12,7 +12,7 @@ namespace kalvetta {
 // written to a temporary file beside `output` and renamed over it once
 // complete, so `output` is either the whole new file or as it was. Any
 // failure is reported on `err`, naming the file; returns false then.
-bool convert_file(vcv_state& state, std::string_view input, std::string_view output,
-                  std::ostream& err);
+bool convert_file(stream_converter& converter, vcv_state& state, std::string_view input,
+                  std::string_view output, std::ostream& err);
 
 }  // namespace kalvetta

@@ -1,13 +1,22 @@
 #include "lyric/line_scanner.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kalvetta {
 
-line_scanner::line_scanner(std::istream& in, std::size_t block_size)
-    : in_(in), storage_(front_padding + std::max<std::size_t>(block_size, 1) + back_padding) {
-  // A LF before the data keeps keys_ending_at from matching before a line.
-  std::fill_n(storage_.begin(), front_padding, '\n');
+line_scanner::line_scanner(std::size_t block_size) {
+  reserve(std::max<std::size_t>(block_size, 1));
+}
+
+void line_scanner::reserve(std::size_t capacity) {
+  std::unique_ptr<char[]> storage(new char[front_padding + capacity + back_padding]);
+  // A LF before the data keeps keys_ending_at from matching before a line,
+  // and the padding behind it lets a chunk be loaded whole.
+  std::fill_n(storage.get(), front_padding, '\n');
+  if (end_ > 0) std::memcpy(storage.get() + front_padding, data(), end_);
+  storage_ = std::move(storage);
+  capacity_ = capacity;
 }
 
 bool line_scanner::refill() {
@@ -17,13 +26,13 @@ bool line_scanner::refill() {
     end_ -= begin_;
     begin_ = 0;
   }
-  if (end_ == capacity()) storage_.resize(front_padding + 2 * capacity() + back_padding);
-  in_.read(data() + end_, static_cast<std::streamsize>(capacity() - end_));
-  const auto got = static_cast<std::size_t>(in_.gcount());
+  if (end_ == capacity_) reserve(2 * capacity_);
+  in_->read(data() + end_, static_cast<std::streamsize>(capacity_ - end_));
+  const auto got = static_cast<std::size_t>(in_->gcount());
   end_ += got;
-  if (!in_) {
+  if (!*in_) {
     at_end_ = true;
-    failed_ = in_.bad();
+    failed_ = in_->bad();
   }
   return got > 0;
 }

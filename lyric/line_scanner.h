@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <istream>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 #include "lyric/line_keys.h"
 
@@ -29,28 +29,32 @@ struct scanned_line {
 // of input, or the longest line if that is larger.
 class line_scanner {
  public:
-  explicit line_scanner(std::istream& in, std::size_t block_size = std::size_t{1} << 18);
+  explicit line_scanner(std::size_t block_size = std::size_t{1} << 20);
 
-  // Goes through the input in order until it ends or a handler returns
+  // Goes through `in` from where it stands until it ends or a handler returns
   // false. Each run of plain lines (ended by CR LF, holding no key) goes to
   // plain(bytes) as read, line ends included; every other line goes to
   // handle(line). What they are given is valid only during the call. Returns
   // false when reading failed.
+  // The block of the last input is reused for the next.
   template <class Handle, class Plain>
-  bool scan(Handle&& handle, Plain&& plain);
+  bool scan(std::istream& in, Handle&& handle, Plain&& plain);
 
  private:
   // Moves the unfinished line to the front and reads more behind it; false
   // when no more input came.
   bool refill();
-  char* data() { return storage_.data() + front_padding; }
-  std::size_t capacity() const { return storage_.size() - front_padding - back_padding; }
+  // Makes room for `capacity` bytes of input, keeping those read so far.
+  void reserve(std::size_t capacity);
+  char* data() { return storage_.get() + front_padding; }
 
   static constexpr std::size_t front_padding = 16;
   static constexpr std::size_t back_padding = 64;
 
-  std::istream& in_;
-  std::vector<char> storage_;
+  std::istream* in_ = nullptr;
+  // Left uninitialised: a small file touches only the pages it fills.
+  std::unique_ptr<char[]> storage_;
+  std::size_t capacity_ = 0;
   std::size_t begin_ = 0;  // start of the first line not yet passed on
   std::size_t end_ = 0;    // end of the bytes read
   bool at_end_ = false;
@@ -116,7 +120,10 @@ inline std::uint64_t from_bit(std::size_t bit) { return bit >= 64 ? 0 : ~std::ui
 }  // namespace detail
 
 template <class Handle, class Plain>
-bool line_scanner::scan(Handle&& handle, Plain&& plain) {
+bool line_scanner::scan(std::istream& in, Handle&& handle, Plain&& plain) {
+  in_ = &in;
+  begin_ = end_ = 0;
+  at_end_ = failed_ = false;
   // Only lines that hold a key or end in a bare LF are looked at one by one;
   // the plain lines between them are found from the masks alone and passed
   // on as one run. The hot loop keeps its state in locals.

@@ -7,7 +7,11 @@ namespace kalvetta {
 line_writer::line_writer(std::ostream& out, std::size_t block_size)
     : out_(out),
       block_size_(block_size < 16 ? 16 : block_size),
-      block_(std::make_unique<char[]>(block_size_)) {}
+      own_block_(new char[block_size_]),
+      block_(own_block_.get()) {}
+
+line_writer::line_writer(std::ostream& out, std::span<char> block)
+    : out_(out), block_size_(block.size()), block_(block.data()) {}
 
 void line_writer::put_large(std::string_view text) {
   flush();
@@ -17,7 +21,7 @@ void line_writer::put_large(std::string_view text) {
     good_ = !out_.fail();
     return;
   }
-  std::memcpy(block_.get(), text.data(), text.size());
+  std::memcpy(block_, text.data(), text.size());
   used_ = text.size();
 }
 
@@ -31,7 +35,7 @@ void line_writer::number_line(std::string_view key, std::int32_t value) {
 
 bool line_writer::flush() {
   if (used_ > 0) {
-    out_.write(block_.get(), static_cast<std::streamsize>(used_));
+    out_.write(block_, static_cast<std::streamsize>(used_));
     used_ = 0;
   }
   good_ = !out_.fail();

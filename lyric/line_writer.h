@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <ostream>
+#include <span>
 #include <string_view>
 
 namespace kalvetta {
@@ -14,6 +15,8 @@ namespace kalvetta {
 class line_writer {
  public:
   explicit line_writer(std::ostream& out, std::size_t block_size = std::size_t{1} << 16);
+  // Collects lines in `block`, which the caller owns, instead of its own.
+  line_writer(std::ostream& out, std::span<char> block);
   line_writer(const line_writer&) = delete;
   line_writer& operator=(const line_writer&) = delete;
 
@@ -54,7 +57,7 @@ class line_writer {
       put_large(text);
       return;
     }
-    std::memcpy(block_.get() + used_, text.data(), text.size());
+    std::memcpy(block_ + used_, text.data(), text.size());
     used_ += text.size();
   }
   void end_line() { put("\r\n"); }
@@ -62,7 +65,8 @@ class line_writer {
 
   std::ostream& out_;
   std::size_t block_size_;
-  std::unique_ptr<char[]> block_;
+  std::unique_ptr<char[]> own_block_;
+  char* block_;
   std::size_t used_ = 0;
   bool good_ = true;
 };

@@ -1,7 +1,6 @@
 #include "lyric/vcv_converter.h"
 
 #include "lyric/line_keys.h"
-#include "lyric/line_scanner.h"
 #include "lyric/note_numbers.h"
 #include "lyric/syllable_table.h"
 
@@ -10,6 +9,10 @@ namespace {
 
 // 100 is the intensity UTAU gives a note that has no Intensity line.
 constexpr std::int32_t default_intensity = 100;
+
+// Large blocks halve the system calls of a big file; as the memory is never
+// cleared, a small file touches only the pages it fills.
+constexpr std::size_t output_block_size = std::size_t{1} << 20;
 
 void write_held_length(const vcv_state& state, line_writer& out) {
   if (!state.length.empty()) out.line(state.length.view());
@@ -88,11 +91,13 @@ void split_rest(vcv_state& state, line_writer& out) {
   state.last2 = 1;
 }
 
-convert_result convert_stream(vcv_state& state, std::istream& in, std::ostream& out) {
+stream_converter::stream_converter() : output_block_(new char[output_block_size]) {}
+
+convert_result stream_converter::convert(vcv_state& state, std::istream& in, std::ostream& out) {
   start_file(state);
-  line_scanner scanner(in);
-  line_writer writer(out, std::size_t{1} << 18);
-  const bool read = scanner.scan(
+  line_writer writer(out, std::span<char>(output_block_.get(), output_block_size));
+  const bool read = scanner_.scan(
+      in,
       [&](const scanned_line& line) {
         if (line.keys == notenum_key && line.raw.size() == line.text.size() + 2) {
           state.notenum.assign(line.text);
@@ -109,6 +114,11 @@ convert_result convert_stream(vcv_state& state, std::istream& in, std::ostream& 
   if (!writer.flush()) return convert_result::write_failed;
   if (!read) return convert_result::read_failed;
   return convert_result::ok;
+}
+
+convert_result convert_stream(vcv_state& state, std::istream& in, std::ostream& out) {
+  stream_converter converter;
+  return converter.convert(state, in, out);
 }
 
 }  // namespace kalvetta

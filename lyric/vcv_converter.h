@@ -3,10 +3,12 @@
 #pragma once
 
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <string_view>
 
 #include "lyric/held_line.h"
+#include "lyric/line_scanner.h"
 #include "lyric/line_writer.h"
 
 namespace kalvetta {
@@ -44,7 +46,21 @@ void split_rest(vcv_state& state, line_writer& out);
 
 enum class convert_result { ok, read_failed, write_failed };
 
-// Converts one whole file from `in` to `out`, starting with start_file.
+// Converts whole files from stream to stream, keeping its buffers from one
+// file to the next: one object serves a whole run.
+class stream_converter {
+ public:
+  stream_converter();
+
+  // Converts one whole file from `in` to `out`, starting with start_file.
+  convert_result convert(vcv_state& state, std::istream& in, std::ostream& out);
+
+ private:
+  line_scanner scanner_;
+  std::unique_ptr<char[]> output_block_;
+};
+
+// Converts one whole file with a stream_converter of its own.
 convert_result convert_stream(vcv_state& state, std::istream& in, std::ostream& out);
 
 }  // namespace kalvetta

@@ -7,6 +7,7 @@
 
 #include "lyric/line_scanner.h"
 #include "lyric/line_writer.h"
+#include "tests/random_ust.h"
 
 namespace kalvetta {
 namespace {
@@ -17,10 +18,11 @@ using namespace std::string_literals;
 // that the keys found on the way are those of each line.
 std::vector<std::string> read_all(const std::string& bytes, std::size_t block_size) {
   std::istringstream in(bytes);
-  line_scanner scanner(in, block_size);
+  line_scanner scanner(block_size);
   std::vector<std::string> lines;
   std::string raw;
   EXPECT_TRUE(scanner.scan(
+      in,
       [&](const scanned_line& line) {
         lines.emplace_back(line.text);
         raw += line.raw;
@@ -96,17 +98,17 @@ class failing_buffer : public std::streambuf {
 TEST(LineScanner, ReportsAReadError) {
   failing_buffer buffer;
   std::istream in(&buffer);
-  line_scanner scanner(in, 16);
-  EXPECT_FALSE(scanner.scan([](const scanned_line&) { return true; },
-                            [](std::string_view) { return true; }));
+  line_scanner scanner(16);
+  EXPECT_FALSE(scanner.scan(
+      in, [](const scanned_line&) { return true; }, [](std::string_view) { return true; }));
 }
 
 TEST(LineScanner, StopsWhenTheHandlerSaysSo) {
   std::istringstream in("a\nb\nc\n");
-  line_scanner scanner(in, 16);
+  line_scanner scanner(16);
   int calls = 0;
-  EXPECT_TRUE(scanner.scan([&](const scanned_line&) { return ++calls < 2; },
-                           [](std::string_view) { return true; }));
+  EXPECT_TRUE(scanner.scan(
+      in, [&](const scanned_line&) { return ++calls < 2; }, [](std::string_view) { return true; }));
   EXPECT_EQ(calls, 2);
 }
 
@@ -143,6 +145,28 @@ TEST(LineKeys, FindsKeysAnywhereInTheLine) {
                 (std::vector<std::string>{lead + "ength=", line, "Length"}))
           << line;
     }
+  }
+}
+
+// Splits the simple way, for comparison.
+std::vector<std::string> split_lines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t lf; (lf = bytes.find('\n', start)) != std::string::npos; start = lf + 1) {
+    std::size_t end = lf;
+    if (end > start && bytes[end - 1] == '\r') --end;
+    lines.push_back(bytes.substr(start, end - start));
+  }
+  if (start < bytes.size()) lines.push_back(bytes.substr(start));
+  return lines;
+}
+
+TEST(LineScanner, AgreesWithASimpleSplitOnRandomInput) {
+  std::mt19937 random(7);
+  for (int i = 0; i < 3000; ++i) {
+    const std::string bytes = testing::random_ust(random, 200);
+    const std::size_t block = std::size_t{1} << (random() % 12);
+    ASSERT_EQ(read_all(bytes, block), split_lines(bytes)) << '"' << bytes << "\" block " << block;
   }
 }
 

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/random_ust.h"
 
 namespace kalvetta {
 namespace {
@@ -220,6 +223,34 @@ TEST(VcvConverter, PassesLinesOfAnyLength) {
       join({length, "Lyric=- ba", notenum, pitch, "Length=120", "Lyric=a R", notenum,
             "Intensity=100", "[#0000]", "Length=360", "Lyric=R"},
            "\r\n"));
+}
+
+// The whole-stream path copies plain lines in runs; it must write exactly
+// what converting the lines one by one writes.
+TEST(VcvConverter, StreamAgreesWithLineByLineOnRandomInput) {
+  std::mt19937 random(11);
+  for (int i = 0; i < 3000; ++i) {
+    const std::string input = testing::random_ust(random, 300);
+    vcv_state by_stream;
+    vcv_state by_line;
+    by_stream.rate = by_line.rate = 0.8;
+    const std::string streamed = convert(by_stream, input);
+    std::ostringstream out;
+    {
+      line_writer writer(out);
+      start_file(by_line);
+      std::size_t start = 0;
+      for (std::size_t lf; (lf = input.find('\n', start)) != std::string::npos; start = lf + 1) {
+        std::size_t end = lf;
+        if (end > start && input[end - 1] == '\r') --end;
+        convert_line(by_line, std::string_view(input).substr(start, end - start), writer);
+      }
+      if (start < input.size())
+        convert_line(by_line, std::string_view(input).substr(start), writer);
+      writer.flush();
+    }
+    ASSERT_EQ(streamed, out.str()) << '"' << input << '"';
+  }
 }
 
 }  // namespace

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Measures kalvetta against plain copies of the same bytes and prints a
+# table. Usage: bench/run.sh BIN_DIR (the folder holding kalvetta,
+# generate_ust and measure); the CMake target "bench" passes it.
+set -euo pipefail
+bin=$(cd "${1:?usage: run.sh BIN_DIR}" && pwd)
+runs=${RUNS:-5}
+work=$(mktemp -d "${TMPDIR:-/tmp}/kalvetta-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+printf '0.8\n' > ratio
+
+measure() { "$bin/measure" "$runs" "$@"; }
+seconds() { cut -d' ' -f1 <<<"$1"; }
+kib() { cut -d' ' -f2 <<<"$1"; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+echo "Generating files..." >&2
+"$bin/generate_ust" 200000000 1 big.ust
+"$bin/generate_ust" 2000000 2 small.ust
+mkdir many copies
+for i in $(seq -w 1 10000); do echo "many/song$i.ust"; done > many.list
+"$bin/generate_ust" 20000 3 many/song00001.ust
+while read -r f; do [ -e "$f" ] || cp many/song00001.ust "$f"; done < many.list
+mapfile -t many < many.list
+
+# Every tool writes over its output of the run before, as it does when run
+# again on the same files; a first run fills the page cache and the outputs.
+echo "Timing (median of $runs runs)..." >&2
+kalvetta_big=$(measure ratio /dev/null "$bin/kalvetta" big.ust)
+dd_big=$(measure /dev/null /dev/null dd if=big.ust of=dd.out bs=1M status=none)
+awk_big=$(measure /dev/null awk.out awk 1 big.ust)
+kalvetta_small=$(measure ratio /dev/null "$bin/kalvetta" small.ust)
+kalvetta_many=$(measure ratio /dev/null "$bin/kalvetta" "${many[@]}")
+cp_many=$(measure /dev/null /dev/null cp "${many[@]}" copies/)
+
+cpu=$(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | cut -d: -f2 | sed 's/^ //' || true)
+echo
+echo "Machine: ${cpu:-unknown CPU}, $(nproc) cores, $(uname -sr)"
+echo
+echo "| measurement | kalvetta | reference | ratio | target |"
+echo "| --- | --- | --- | --- | --- |"
+echo "| 200 MB file, vs dd bs=1M | $(seconds "$kalvetta_big") s | $(seconds "$dd_big") s | $(ratio "$(seconds "$kalvetta_big")" "$(seconds "$dd_big")") | at most 2 |"
+echo "| 200 MB file, vs awk 1 | $(seconds "$kalvetta_big") s | $(seconds "$awk_big") s | $(ratio "$(seconds "$kalvetta_big")" "$(seconds "$awk_big")") | below 1 |"
+echo "| 10,000 files of 20 KB, vs cp | $(seconds "$kalvetta_many") s | $(seconds "$cp_many") s | $(ratio "$(seconds "$kalvetta_many")" "$(seconds "$cp_many")") | at most 3 |"
+echo "| peak memory, 2 MB file | $(kib "$kalvetta_small") KiB | | | at most 6 MB |"
+echo "| peak memory, 200 MB file | $(kib "$kalvetta_big") KiB | | | at most 6 MB, as for 2 MB |"
