@@ -57,7 +57,8 @@ class line_writer {
       put_large(text);
       return;
     }
-    std::memcpy(block_ + used_, text.data(), text.size());
+    // An empty view may carry a null pointer, which memcpy must not get.
+    if (!text.empty()) std::memcpy(block_ + used_, text.data(), text.size());
     used_ += text.size();
   }
   void end_line() { put("\r\n"); }

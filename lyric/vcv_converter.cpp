@@ -91,7 +91,8 @@ void split_rest(vcv_state& state, line_writer& out) {
   state.last2 = 1;
 }
 
-stream_converter::stream_converter() : output_block_(new char[output_block_size]) {}
+stream_converter::stream_converter(std::size_t input_block)
+    : scanner_(input_block), output_block_(new char[output_block_size]) {}
 
 convert_result stream_converter::convert(vcv_state& state, std::istream& in, std::ostream& out) {
   start_file(state);

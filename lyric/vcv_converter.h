@@ -50,7 +50,8 @@ enum class convert_result { ok, read_failed, write_failed };
 // file to the next: one object serves a whole run.
 class stream_converter {
  public:
-  stream_converter();
+  // `input_block` is the size of the blocks read at a time.
+  explicit stream_converter(std::size_t input_block = std::size_t{1} << 20);
 
   // Converts one whole file from `in` to `out`, starting with start_file.
   convert_result convert(vcv_state& state, std::istream& in, std::ostream& out);

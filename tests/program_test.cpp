@@ -15,7 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "lyric/vcv_converter.h"
+
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 namespace {
 
@@ -38,7 +41,19 @@ struct run_result {
   int status = -1;
   std::string out;
   std::string err;
+  long max_rss_kib = 0;
 };
+
+// The status a child exits with when it cannot take the identity a test
+// asked for.
+constexpr int cannot_drop_privileges = 125;
+
+// Runs the program as an ordinary user even under root, whom file
+// permissions do not stop.
+void drop_privileges() {
+  if (geteuid() != 0) return;
+  if (setgid(65534) != 0 || setuid(65534) != 0) _exit(cannot_drop_privileges);
+}
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -89,9 +104,11 @@ class Program : public ::testing::Test {
       _exit(127);
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
     run_result result;
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.max_rss_kib = usage.ru_maxrss;
     result.out = read_file(io / "out");
     result.err = read_file(io / "err");
     return result;
@@ -233,6 +250,112 @@ TEST_F(Program, AFailedWriteLeavesTheEarlierOutputAsItWas) {
   EXPECT_EQ(read_file(dir_ / "small_VCV.ust"), demo_output);
   EXPECT_EQ(names(),
             (std::set<std::string>{"big.ust", "big_VCV.ust", "small.ust", "small_VCV.ust"}));
+}
+
+TEST_F(Program, ReportsAnUnreadableInput) {
+  write_file(dir_ / "secret.ust", demo_input);
+  fs::permissions(dir_ / "secret.ust", fs::perms::none);
+  fs::create_directory(dir_ / "open");
+  fs::permissions(dir_ / "open", fs::perms::all);
+  write_file(dir_ / "open" / "song.ust", demo_input);
+  const run_result r = run({"secret.ust", "open/song.ust"}, "0.8\n", drop_privileges);
+  if (r.status == cannot_drop_privileges) GTEST_SKIP() << "cannot run as an ordinary user here";
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "kalvetta: cannot read secret.ust: Permission denied\n");
+  EXPECT_EQ(read_file(dir_ / "open" / "song_VCV.ust"), demo_output);
+  EXPECT_EQ(names(), (std::set<std::string>{"open", "secret.ust"}));
+}
+
+TEST_F(Program, ReportsAReadOnlyFolderAndKeepsTheEarlierOutput) {
+  fs::create_directory(dir_ / "locked");
+  write_file(dir_ / "locked" / "song.ust", demo_input);
+  write_file(dir_ / "locked" / "song_VCV.ust", "earlier output\r\n");
+  fs::permissions(dir_ / "locked", fs::perms::owner_read | fs::perms::owner_exec |
+                                       fs::perms::group_read | fs::perms::group_exec |
+                                       fs::perms::others_read | fs::perms::others_exec);
+  fs::create_directory(dir_ / "open");
+  fs::permissions(dir_ / "open", fs::perms::all);
+  write_file(dir_ / "open" / "song.ust", demo_input);
+  const run_result r = run({"locked/song.ust", "open/song.ust"}, "0.8\n", drop_privileges);
+  if (r.status == cannot_drop_privileges) GTEST_SKIP() << "cannot run as an ordinary user here";
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "kalvetta: cannot write locked/song_VCV.ust: Permission denied\n");
+  EXPECT_EQ(read_file(dir_ / "locked" / "song_VCV.ust"), "earlier output\r\n");
+  std::set<std::string> locked;
+  for (const auto& entry : fs::directory_iterator(dir_ / "locked")) {
+    locked.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(locked, (std::set<std::string>{"song.ust", "song_VCV.ust"}));
+  EXPECT_EQ(read_file(dir_ / "open" / "song_VCV.ust"), demo_output);
+}
+
+// What converting the lines one by one through the library writes.
+std::string reference_conversion(const std::string& input) {
+  kalvetta::vcv_state state;
+  state.rate = 0.8;
+  std::ostringstream out;
+  kalvetta::line_writer writer(out);
+  kalvetta::start_file(state);
+  std::size_t start = 0;
+  for (std::size_t lf; (lf = input.find('\n', start)) != std::string::npos; start = lf + 1) {
+    std::size_t end = lf;
+    if (end > start && input[end - 1] == '\r') --end;
+    kalvetta::convert_line(state, std::string_view(input).substr(start, end - start), writer);
+  }
+  if (start < input.size())
+    kalvetta::convert_line(state, std::string_view(input).substr(start), writer);
+  writer.flush();
+  return out.str();
+}
+
+TEST_F(Program, ConvertsInputsOfTheWorstShapes) {
+  std::mt19937 random(5);
+  std::string noise(1 << 20, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+  const std::pair<std::string, std::string> inputs[] = {
+      {"only-lf.ust", std::string(100000, '\n')},
+      {"only-crlf.ust",
+       [] {
+         std::string s;
+         for (int i = 0; i < 100000; ++i) s += "\r\n";
+         return s;
+       }()},
+      {"only-cr.ust", std::string(100000, '\r')},
+      {"noise.ust", noise},
+      {"odd.ust", "\xEF\xBB\xBF[#VERSION]\nLength=480\nLyric=ni\0\nLength=480\nLyric=hao"s},
+      {"empty.ust", ""},
+  };
+  std::vector<std::string> args;
+  for (const auto& [name, bytes] : inputs) {
+    write_file(dir_ / name, bytes);
+    args.push_back(name);
+  }
+  const run_result r = run(args, "0.8\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  // Large outputs are compared with == so that a failure does not print them.
+  EXPECT_TRUE(read_file(dir_ / "only-lf_VCV.ust") == read_file(dir_ / "only-crlf_VCV.ust"));
+  EXPECT_TRUE(read_file(dir_ / "only-cr_VCV.ust") == std::string(100000, '\r') + "\r\n");
+  EXPECT_EQ(read_file(dir_ / "odd_VCV.ust"),
+            "\xEF\xBB\xBF[#VERSION]\r\nLength=480\r\nLyric=ni\0\r\nLength=480\r\nLyric=- hao\r\n"s);
+  EXPECT_EQ(read_file(dir_ / "empty_VCV.ust"), "");
+  for (const auto& [name, bytes] : inputs) {
+    const std::string output = name.substr(0, name.size() - 4) + "_VCV.ust";
+    EXPECT_TRUE(read_file(dir_ / output) == reference_conversion(bytes)) << name;
+  }
+}
+
+TEST_F(Program, HoldsNoMoreThanTheLongestLine) {
+  const std::size_t size = 50u << 20;
+  std::string line = "PitchBend=";
+  line.resize(size, '5');
+  write_file(dir_ / "long.ust", "Length=480\r\n" + line);
+  const run_result r = run({"long.ust"}, "0.8\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string output = read_file(dir_ / "long_VCV.ust");
+  EXPECT_EQ(output.size(), size + 2);
+  EXPECT_TRUE(output == line + "\r\n");
+  // The block that holds the line grows by doubling; nothing else is as big.
+  EXPECT_LT(r.max_rss_kib, static_cast<long>(3 * size / 1024 + 32 * 1024));
 }
 
 }  // namespace

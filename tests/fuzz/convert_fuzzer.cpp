@@ -1,0 +1,84 @@
+// Feeds arbitrary bytes through the converter: the first eight bytes are the
+// ratio, the next one picks the read block size, and the rest is split into
+// files at each "#EOF". Checks that the whole-stream path writes exactly what
+// converting the lines one by one writes, that every output line ends with
+// CR LF, and that every input line without a key is copied, in order.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lyric/line_keys.h"
+#include "lyric/vcv_converter.h"
+
+namespace {
+
+std::vector<std::string_view> split_lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  for (std::size_t lf; (lf = text.find('\n', start)) != std::string_view::npos; start = lf + 1) {
+    std::size_t end = lf;
+    if (end > start && text[end - 1] == '\r') --end;
+    lines.push_back(text.substr(start, end - start));
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+void check(bool ok) {
+  if (!ok) std::abort();
+}
+
+void check_file(kalvetta::stream_converter& converter, kalvetta::vcv_state& streamed,
+                kalvetta::vcv_state& by_line, std::string_view input) {
+  std::istringstream in{std::string(input)};
+  std::ostringstream out;
+  check(converter.convert(streamed, in, out) == kalvetta::convert_result::ok);
+  const std::string output = out.str();
+
+  std::ostringstream expected;
+  {
+    kalvetta::line_writer writer(expected);
+    kalvetta::start_file(by_line);
+    for (std::string_view line : split_lines(input)) kalvetta::convert_line(by_line, line, writer);
+    writer.flush();
+  }
+  check(output == expected.str());
+
+  check(output.empty() || output.ends_with("\r\n"));
+  for (std::size_t lf = output.find('\n'); lf != std::string::npos; lf = output.find('\n', lf + 1)) {
+    check(lf > 0 && output[lf - 1] == '\r');
+  }
+
+  const std::vector<std::string_view> written = split_lines(output);
+  std::size_t next = 0;
+  for (std::string_view line : split_lines(input)) {
+    if (kalvetta::find_keys(line) != 0) continue;
+    while (next < written.size() && written[next] != line) ++next;
+    check(next < written.size());
+    ++next;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 9) return 0;
+  kalvetta::vcv_state streamed;
+  std::memcpy(&streamed.rate, data, sizeof streamed.rate);
+  kalvetta::vcv_state by_line;
+  by_line.rate = streamed.rate;
+  kalvetta::stream_converter converter(std::size_t{1} + data[8]);
+  std::string_view rest(reinterpret_cast<const char*>(data) + 9, size - 9);
+  for (;;) {
+    const std::size_t mark = rest.find("#EOF");
+    check_file(converter, streamed, by_line, rest.substr(0, mark));
+    if (mark == std::string_view::npos) break;
+    rest.remove_prefix(mark + 4);
+  }
+  return 0;
+}
