@@ -50,7 +50,8 @@ void check_file(kalvetta::stream_converter& converter, kalvetta::vcv_state& stre
   check(output == expected.str());
 
   check(output.empty() || output.ends_with("\r\n"));
-  for (std::size_t lf = output.find('\n'); lf != std::string::npos; lf = output.find('\n', lf + 1)) {
+  for (std::size_t lf = output.find('\n'); lf != std::string::npos;
+       lf = output.find('\n', lf + 1)) {
     check(lf > 0 && output[lf - 1] == '\r');
   }
 
