@@ -79,10 +79,9 @@ bool convert_file(stream_converter& converter, vcv_state& state, std::string_vie
   } else if (result == convert_result::write_failed || out.fail()) {
     report(err, "write", output, reason_from_errno(errno ? errno : error, "writing failed"));
   } else {
-    std::error_code ec;
-    fs::rename(temporary, target, ec);
-    if (ec) {
-      report(err, "write", output, ec.message());
+    const std::string reason = replace_file(temporary, target);
+    if (!reason.empty()) {
+      report(err, "write", output, reason);
     } else {
       ok = true;
     }

@@ -2,10 +2,29 @@
 #include <string>
 #include <vector>
 
+#include "app/platform.h"
 #include "app/run.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int run_with_console(const std::vector<std::string>& args) {
   std::ios::sync_with_stdio(false);
-  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const kalvetta::console_session console;
   return kalvetta::run(args, std::cin, std::cout, std::cerr);
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// Windows hands over the arguments as UTF-16; the wide entry point gets them
+// whole, whatever the system's code page.
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.push_back(kalvetta::utf8_argument(argv[i]));
+  return run_with_console(args);
+}
+#else
+int main(int argc, char** argv) {
+  return run_with_console(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+}
+#endif

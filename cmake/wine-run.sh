@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Runs a Windows program under wine, quietly, in a prefix of its own unless
+# WINEPREFIX names one; the first run creates the prefix, which takes a while.
+set -euo pipefail
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEPREFIX=${WINEPREFIX:-${TMPDIR:-/tmp}/kalvetta-wine-$(id -u)}
+wine=/usr/lib/wine/wine64
+[ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  mkdir -p "$WINEPREFIX"
+  "$wine" wineboot --init >/dev/null 2>&1 || true
+fi
+exec "$wine" "$@"

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# End-to-end runs of kalvetta.exe under wine, as Windows users run it: with
+# wildcards that the program expands itself, non-ASCII file names, and the
+# ratio from a pipe. Every output must be byte-identical to what the build
+# for this system (REFERENCE) writes for the same files.
+#
+#   windows_e2e.sh REFERENCE KALVETTA_EXE
+set -euo pipefail
+reference=$(realpath "$1")
+exe=$(realpath "$2")
+wine_run=$(realpath "$(dirname "$0")/../cmake/wine-run.sh")
+demo=$(realpath "$(dirname "$0")/../examples/demo.ust")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+  echo "FAILED: $*"
+  failures=$((failures + 1))
+}
+
+# The same songs in two folders, one for each build.
+make_songs() {
+  mkdir -p "$1/songs"
+  cp "$demo" "$1/a.ust"
+  tr -d '\r' < "$demo" > "$1/b.ust"                  # LF line ends
+  printf 'Length=480\nLyric=ni\nLength=480\nLyric=\x82\xa0\r\nLength=480\nLyric=R' \
+    > "$1/$(printf '\xe5\xb0\x8f\xe6\x98\x9f\xe6\x98\x9f').ust"  # no final line end
+  cp "$demo" "$1/songs/c.ust"
+  printf 'not a song\n' > "$1/$(printf '\xe7\xac\x94\xe8\xae\xb0').txt"
+}
+make_songs "$work/win"
+make_songs "$work/ref"
+chinese=$(printf '\xe5\xb0\x8f\xe6\x98\x9f\xe6\x98\x9f')
+notes=$(printf '\xe7\xac\x94\xe8\xae\xb0')
+
+# Windows: the shell passes the patterns on untouched and the program expands
+# them; the ratio comes from a pipe with a CR LF line end.
+cd "$work/win"
+status=0
+printf '0.8\r\n' | "$wine_run" "$exe" '*.ust' 'songs\*.ust' '*.txt' 'nothing*.ust' \
+  > stdout.txt 2> stderr.txt || status=$?
+cd "$work/ref"
+printf '0.8\n' | "$reference" a.ust b.ust "$chinese.ust" songs/c.ust > stdout.txt 2>&1
+
+[ "$status" = 1 ] || fail "exit status $status, expected 1 for the pattern that matched nothing"
+grep -q 'nothing\*\.ust' "$work/win/stderr.txt" || fail "no error for nothing*.ust: $(cat "$work/win/stderr.txt")"
+grep -qF "$notes.txt is not a ust file." "$work/win/stdout.txt" \
+  || fail "no readable notice for $notes.txt: $(cat "$work/win/stdout.txt")"
+head -3 "$work/win/stdout.txt" | cmp -s - <(printf 'Kalvetta by Orsembe\r\nThank you for using.\r\nPlease enter the Volume Compared to the Previous Note.\r\n') \
+  || fail "greeting differs"
+for out in a_VCV.ust b_VCV.ust "${chinese}_VCV.ust" songs/c_VCV.ust; do
+  if [ ! -f "$work/win/$out" ]; then
+    fail "$out was not written"
+  elif ! cmp -s "$work/win/$out" "$work/ref/$out"; then
+    fail "$out differs from the reference build's"
+  fi
+done
+if LC_ALL=C grep -q $'\r\r' "$work/win/a_VCV.ust"; then fail "CR CR LF in a_VCV.ust"; fi
+
+# Writing over an earlier output, and an output name taken by a folder.
+cd "$work/win"
+mkdir "b_VCV.ust.dir" && rm -f b_VCV.ust && mv b_VCV.ust.dir b_VCV.ust
+status=0
+printf '0.8\n' | "$wine_run" "$exe" a.ust b.ust > /dev/null 2> stderr.txt || status=$?
+[ "$status" = 1 ] || fail "exit status $status with b_VCV.ust a folder"
+grep -q 'cannot write b_VCV.ust' stderr.txt || fail "no error for b_VCV.ust: $(cat stderr.txt)"
+cmp -s a_VCV.ust "$work/ref/a_VCV.ust" || fail "a_VCV.ust differs after writing over it"
+if ls ./*.tmp > /dev/null 2>&1; then fail "temporary files left: $(ls ./*.tmp)"; fi
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failed"
+  exit 1
+fi
+echo "windows end-to-end: all passed"
