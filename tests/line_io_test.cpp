@@ -7,7 +7,7 @@
 
 #include "lyric/line_scanner.h"
 #include "lyric/line_writer.h"
-#include "tests/random_ust.h"
+#include "tests/reference.h"
 
 namespace kalvetta {
 namespace {
@@ -148,25 +148,14 @@ TEST(LineKeys, FindsKeysAnywhereInTheLine) {
   }
 }
 
-// Splits the simple way, for comparison.
-std::vector<std::string> split_lines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t lf; (lf = bytes.find('\n', start)) != std::string::npos; start = lf + 1) {
-    std::size_t end = lf;
-    if (end > start && bytes[end - 1] == '\r') --end;
-    lines.push_back(bytes.substr(start, end - start));
-  }
-  if (start < bytes.size()) lines.push_back(bytes.substr(start));
-  return lines;
-}
-
 TEST(LineScanner, AgreesWithASimpleSplitOnRandomInput) {
   std::mt19937 random(7);
   for (int i = 0; i < 3000; ++i) {
     const std::string bytes = testing::random_ust(random, 200);
     const std::size_t block = std::size_t{1} << (random() % 12);
-    ASSERT_EQ(read_all(bytes, block), split_lines(bytes)) << '"' << bytes << "\" block " << block;
+    const std::vector<std::string_view> simple = testing::split_lines(bytes);
+    ASSERT_EQ(read_all(bytes, block), std::vector<std::string>(simple.begin(), simple.end()))
+        << '"' << bytes << "\" block " << block;
   }
 }
 

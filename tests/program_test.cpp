@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "lyric/vcv_converter.h"
+#include "tests/reference.h"
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
@@ -293,19 +294,7 @@ TEST_F(Program, ReportsAReadOnlyFolderAndKeepsTheEarlierOutput) {
 std::string reference_conversion(const std::string& input) {
   kalvetta::vcv_state state;
   state.rate = 0.8;
-  std::ostringstream out;
-  kalvetta::line_writer writer(out);
-  kalvetta::start_file(state);
-  std::size_t start = 0;
-  for (std::size_t lf; (lf = input.find('\n', start)) != std::string::npos; start = lf + 1) {
-    std::size_t end = lf;
-    if (end > start && input[end - 1] == '\r') --end;
-    kalvetta::convert_line(state, std::string_view(input).substr(start, end - start), writer);
-  }
-  if (start < input.size())
-    kalvetta::convert_line(state, std::string_view(input).substr(start), writer);
-  writer.flush();
-  return out.str();
+  return kalvetta::testing::convert_line_by_line(state, input);
 }
 
 TEST_F(Program, ConvertsInputsOfTheWorstShapes) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/random_ust.h"
+#include "tests/reference.h"
 
 namespace kalvetta {
 namespace {
@@ -235,21 +235,7 @@ TEST(VcvConverter, StreamAgreesWithLineByLineOnRandomInput) {
     vcv_state by_line;
     by_stream.rate = by_line.rate = 0.8;
     const std::string streamed = convert(by_stream, input);
-    std::ostringstream out;
-    {
-      line_writer writer(out);
-      start_file(by_line);
-      std::size_t start = 0;
-      for (std::size_t lf; (lf = input.find('\n', start)) != std::string::npos; start = lf + 1) {
-        std::size_t end = lf;
-        if (end > start && input[end - 1] == '\r') --end;
-        convert_line(by_line, std::string_view(input).substr(start, end - start), writer);
-      }
-      if (start < input.size())
-        convert_line(by_line, std::string_view(input).substr(start), writer);
-      writer.flush();
-    }
-    ASSERT_EQ(streamed, out.str()) << '"' << input << '"';
+    ASSERT_EQ(streamed, testing::convert_line_by_line(by_line, input)) << '"' << input << '"';
   }
 }
 

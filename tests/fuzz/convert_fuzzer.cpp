@@ -14,20 +14,11 @@
 
 #include "lyric/line_keys.h"
 #include "lyric/vcv_converter.h"
+#include "tests/reference.h"
 
 namespace {
 
-std::vector<std::string_view> split_lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  for (std::size_t lf; (lf = text.find('\n', start)) != std::string_view::npos; start = lf + 1) {
-    std::size_t end = lf;
-    if (end > start && text[end - 1] == '\r') --end;
-    lines.push_back(text.substr(start, end - start));
-  }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
-}
+using kalvetta::testing::split_lines;
 
 void check(bool ok) {
   if (!ok) std::abort();
@@ -40,14 +31,7 @@ void check_file(kalvetta::stream_converter& converter, kalvetta::vcv_state& stre
   check(converter.convert(streamed, in, out) == kalvetta::convert_result::ok);
   const std::string output = out.str();
 
-  std::ostringstream expected;
-  {
-    kalvetta::line_writer writer(expected);
-    kalvetta::start_file(by_line);
-    for (std::string_view line : split_lines(input)) kalvetta::convert_line(by_line, line, writer);
-    writer.flush();
-  }
-  check(output == expected.str());
+  check(output == kalvetta::testing::convert_line_by_line(by_line, input));
 
   check(output.empty() || output.ends_with("\r\n"));
   for (std::size_t lf = output.find('\n'); lf != std::string::npos;

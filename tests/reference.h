@@ -1,10 +1,15 @@
-// Random byte strings made of UST fragments, for comparing implementations.
+// The simple ways of splitting and converting that the fast paths are
+// compared with, and random input for the comparison.
 #pragma once
 
 #include <array>
 #include <random>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "lyric/vcv_converter.h"
 
 namespace kalvetta::testing {
 
@@ -53,6 +58,30 @@ inline std::string random_ust(std::mt19937& random, std::size_t max_fragments) {
   const std::size_t count = random() % (max_fragments + 1);
   for (std::size_t i = 0; i < count; ++i) text += fragments[random() % fragments.size()];
   return text;
+}
+
+// The lines of `text`, split at each LF with a CR before it dropped.
+inline std::vector<std::string_view> split_lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  for (std::size_t lf; (lf = text.find('\n', start)) != std::string_view::npos; start = lf + 1) {
+    std::size_t end = lf;
+    if (end > start && text[end - 1] == '\r') --end;
+    lines.push_back(text.substr(start, end - start));
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+// What convert_line writes for the lines of `input`, one by one, as one
+// file of a run that `state` carries.
+inline std::string convert_line_by_line(vcv_state& state, std::string_view input) {
+  std::ostringstream out;
+  line_writer writer(out);
+  start_file(state);
+  for (std::string_view line : split_lines(input)) convert_line(state, line, writer);
+  writer.flush();
+  return out.str();
 }
 
 }  // namespace kalvetta::testing
