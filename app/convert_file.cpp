@@ -71,13 +71,13 @@ bool convert_file(stream_converter& converter, vcv_state& state, std::string_vie
 
   errno = 0;
   const convert_result result = converter.convert(state, in, out);
-  const int error = errno;
   out.close();
+  // errno now holds the cause of a failed read, write or close.
   bool ok = false;
   if (result == convert_result::read_failed) {
-    report(err, "read", input, reason_from_errno(error, "reading failed"));
+    report(err, "read", input, reason_from_errno(errno, "reading failed"));
   } else if (result == convert_result::write_failed || out.fail()) {
-    report(err, "write", output, reason_from_errno(errno ? errno : error, "writing failed"));
+    report(err, "write", output, reason_from_errno(errno, "writing failed"));
   } else {
     const std::string reason = replace_file(temporary, target);
     if (!reason.empty()) {
