@@ -5,11 +5,13 @@
 
 #include "app/platform.h"
 
+#ifdef __MINGW32__
 // Asks the mingw-w64 runtime to expand wildcards in the arguments, as the
 // shells of other systems do; MSVC builds link wsetargv.obj instead.
 extern "C" {
 int _dowildcard = -1;
 }
+#endif
 
 namespace kalvetta {
 namespace {
