@@ -65,12 +65,12 @@ namespace detail {
 
 // Bit i of each mask stands for byte i of a 64-byte chunk.
 struct chunk_masks {
-  std::uint64_t newlines = 0;
-  std::uint64_t returns = 0;
-  std::uint64_t equals = 0;
-  std::uint64_t key_ends = 0;  // the last letters of the keys: 'm', 'h', 'y', 'c'
+  std::uint64_t newlines = 0;    // LF
+  std::uint64_t bare_lf = 0;     // LF without a CR before it
+  std::uint64_t candidates = 0;  // '=' after a key's last letter: 'm', 'h', 'y' or 'c'
 };
 
+// The masks of the 64 bytes at `p`; the byte before `p` must be readable.
 inline chunk_masks scan_chunk(const char* p) {
   chunk_masks m;
 #ifdef KALVETTA_SSE2
@@ -79,48 +79,51 @@ inline chunk_masks scan_chunk(const char* p) {
   };
   for (int i = 0; i < 4; ++i) {
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-    m.newlines |= bits(_mm_cmpeq_epi8(b, _mm_set1_epi8('\n')), i);
-    m.returns |= bits(_mm_cmpeq_epi8(b, _mm_set1_epi8('\r')), i);
-    m.equals |= bits(_mm_cmpeq_epi8(b, _mm_set1_epi8('=')), i);
-    const __m128i ends = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('m')), _mm_cmpeq_epi8(b, _mm_set1_epi8('h'))),
-        _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('y')), _mm_cmpeq_epi8(b, _mm_set1_epi8('c'))));
-    m.key_ends |= bits(ends, i);
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i - 1));
+    const __m128i newline = _mm_cmpeq_epi8(b, _mm_set1_epi8('\n'));
+    const __m128i key_end =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(before, _mm_set1_epi8('m')),
+                                  _mm_cmpeq_epi8(before, _mm_set1_epi8('h'))),
+                     _mm_or_si128(_mm_cmpeq_epi8(before, _mm_set1_epi8('y')),
+                                  _mm_cmpeq_epi8(before, _mm_set1_epi8('c'))));
+    m.newlines |= bits(newline, i);
+    m.bare_lf |= bits(_mm_andnot_si128(_mm_cmpeq_epi8(before, _mm_set1_epi8('\r')), newline), i);
+    m.candidates |= bits(_mm_and_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('=')), key_end), i);
   }
 #else
   for (int i = 0; i < 64; ++i) {
     const std::uint64_t bit = std::uint64_t{1} << i;
-    switch (p[i]) {
-      case '\n':
-        m.newlines |= bit;
-        break;
-      case '\r':
-        m.returns |= bit;
-        break;
-      case '=':
-        m.equals |= bit;
-        break;
-      case 'm':
-      case 'h':
-      case 'y':
-      case 'c':
-        m.key_ends |= bit;
-        break;
-      default:
-        break;
+    const char before = p[i - 1];
+    if (p[i] == '\n') {
+      m.newlines |= bit;
+      if (before != '\r') m.bare_lf |= bit;
+    } else if (p[i] == '=' &&
+               (before == 'm' || before == 'h' || before == 'y' || before == 'c')) {
+      m.candidates |= bit;
     }
   }
 #endif
   return m;
 }
 
-// The bits at and above `bit` (0 to 64).
-inline std::uint64_t from_bit(std::size_t bit) { return bit >= 64 ? 0 : ~std::uint64_t{0} << bit; }
+// The bits below `bit` (0 to 63).
+inline std::uint64_t below(std::size_t bit) { return (std::uint64_t{1} << bit) - 1; }
+// The bits above `bit` (0 to 63).
+inline std::uint64_t above(std::size_t bit) { return ~((std::uint64_t{2} << bit) - 1); }
+
+inline std::size_t lowest(std::uint64_t mask) {
+  return static_cast<std::size_t>(std::countr_zero(mask));
+}
+// One past the highest set bit.
+inline std::size_t past_highest(std::uint64_t mask) {
+  return 64 - static_cast<std::size_t>(std::countl_zero(mask));
+}
 
 }  // namespace detail
 
 template <class Handle, class Plain>
 bool line_scanner::scan(std::istream& in, Handle&& handle, Plain&& plain) {
+  using namespace detail;
   in_ = &in;
   begin_ = end_ = 0;
   at_end_ = failed_ = false;
@@ -132,10 +135,15 @@ bool line_scanner::scan(std::istream& in, Handle&& handle, Plain&& plain) {
     const std::size_t end = end_;
     std::size_t run = begin_;         // start of the plain lines not yet passed on
     std::size_t line_start = begin_;  // start of the line after the last LF seen
-    bool in_line = false;             // inside a line that goes to handle
+    bool in_line = false;             // inside a line that holds a key
     key_set keys = 0;
-    std::uint64_t carry_return = 0;   // the byte before the chunk is a CR
-    std::uint64_t carry_key_end = 0;  // the byte before the chunk ends a key name
+    const auto keys_at = [&](std::size_t pos, std::uint64_t candidates) {
+      for (; candidates != 0; candidates &= candidates - 1) {
+        keys |= keys_ending_at(base + pos + lowest(candidates));
+      }
+    };
+    // Passes on the plain lines before the current line, then the line,
+    // which ends with the LF at `at`.
     const auto pass_line = [&](std::size_t at) {
       if (run < line_start && !plain(std::string_view(base + run, line_start - run))) return false;
       scanned_line line;
@@ -149,45 +157,50 @@ bool line_scanner::scan(std::istream& in, Handle&& handle, Plain&& plain) {
       return handle(line);
     };
     for (std::size_t pos = begin_; pos < end; pos += 64) {
-      const detail::chunk_masks m = detail::scan_chunk(base + pos);
-      const std::uint64_t valid =
-          end - pos >= 64 ? ~std::uint64_t{0} : ~detail::from_bit(end - pos);
-      const std::uint64_t newlines = m.newlines & valid;
-      const std::uint64_t bare_lf = newlines & ~((m.returns << 1) | carry_return);
-      const std::uint64_t candidates = m.equals & valid & ((m.key_ends << 1) | carry_key_end);
-      carry_return = m.returns >> 63;
-      carry_key_end = m.key_ends >> 63;
-      std::uint64_t cursor = ~std::uint64_t{0};  // bits not yet dealt with
-      for (;;) {
-        if (in_line) {
-          const std::uint64_t line_end = newlines & cursor;
-          const std::uint64_t before_end = line_end != 0 ? (line_end & (0 - line_end)) - 1 : cursor;
-          for (std::uint64_t c = candidates & cursor & before_end; c != 0; c &= c - 1) {
-            keys |= keys_ending_at(base + pos + static_cast<std::size_t>(std::countr_zero(c)));
-          }
-          if (line_end == 0) break;
-          const auto bit = static_cast<std::size_t>(std::countr_zero(line_end));
-          cursor = detail::from_bit(bit + 1);
-          if (!pass_line(pos + bit)) return !failed_;
+      chunk_masks m = scan_chunk(base + pos);
+      if (end - pos < 64) {
+        const std::uint64_t valid = below(end - pos);
+        m.newlines &= valid;
+        m.bare_lf &= valid;
+        m.candidates &= valid;
+      }
+      std::uint64_t events = m.candidates | m.bare_lf;
+      if (in_line) {
+        if (m.newlines == 0) {
+          keys_at(pos, m.candidates);
           continue;
         }
-        const std::uint64_t event = (candidates | bare_lf) & cursor;
-        if (event == 0) break;
-        const auto bit = static_cast<std::size_t>(std::countr_zero(event));
-        const std::uint64_t earlier = newlines & cursor & ~detail::from_bit(bit);
-        if (earlier != 0)
-          line_start = pos + 64 - static_cast<std::size_t>(std::countl_zero(earlier));
-        cursor = detail::from_bit(bit + 1);
-        if ((bare_lf >> bit) & 1) {
+        const std::size_t line_end = lowest(m.newlines);
+        keys_at(pos, m.candidates & below(line_end));
+        if (!pass_line(pos + line_end)) return !failed_;
+        events &= above(line_end);
+      }
+      while (events != 0) {
+        const std::size_t bit = lowest(events);
+        const std::uint64_t earlier = m.newlines & below(bit);
+        if (earlier != 0) line_start = pos + past_highest(earlier);
+        if ((m.bare_lf >> bit) & 1) {
           if (!pass_line(pos + bit)) return !failed_;
+          events &= events - 1;
           continue;
         }
         keys = keys_ending_at(base + pos + bit);
-        in_line = keys != 0;
+        if (keys == 0) {
+          events &= events - 1;
+          continue;
+        }
+        const std::uint64_t later = m.newlines & above(bit);
+        if (later == 0) {
+          keys_at(pos, m.candidates & above(bit));
+          in_line = true;
+          break;
+        }
+        const std::size_t line_end = lowest(later);
+        keys_at(pos, m.candidates & above(bit) & below(line_end));
+        if (!pass_line(pos + line_end)) return !failed_;
+        events &= above(line_end);
       }
-      if (!in_line && (newlines & cursor) != 0) {
-        line_start = pos + 64 - static_cast<std::size_t>(std::countl_zero(newlines & cursor));
-      }
+      if (!in_line && m.newlines != 0) line_start = pos + past_highest(m.newlines);
     }
     if (run < line_start && !plain(std::string_view(base + run, line_start - run))) return !failed_;
     // The unfinished line is scanned again from its start once more input

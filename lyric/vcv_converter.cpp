@@ -100,7 +100,12 @@ convert_result stream_converter::convert(vcv_state& state, std::istream& in, std
   const bool read = scanner_.scan(
       in,
       [&](const scanned_line& line) {
-        if (line.keys == notenum_key && line.raw.size() == line.text.size() + 2) {
+        // The lines of every note first, as convert_keyed_line would take them.
+        if (line.keys == length_key) {
+          state.length.assign(line.text);
+        } else if (line.keys == intensity_key) {
+          state.intensity.assign(line.text);
+        } else if (line.keys == notenum_key && line.raw.size() == line.text.size() + 2) {
           state.notenum.assign(line.text);
           writer.raw(line.raw);
         } else {
