@@ -23,6 +23,8 @@ for i in $(seq -w 1 10000); do echo "many/song$i.ust"; done > many.list
 "$bin/generate_ust" 20000 3 many/song00001.ust
 while read -r f; do [ -e "$f" ] || cp many/song00001.ust "$f"; done < many.list
 mapfile -t many < many.list
+# Written back now, the new files do not slow down the runs that follow.
+sync
 
 # Every tool writes over its output of the run before, as it does when run
 # again on the same files; a first run fills the page cache and the outputs.
