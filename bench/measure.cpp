@@ -1,5 +1,6 @@
 // Runs a command several times and prints the median wall time in seconds
-// and the largest peak resident memory in KiB of its runs.
+// and the largest peak resident memory in KiB of its runs. Each run starts
+// after a sync, so that no run pays for writing back an earlier one's files.
 //
 //   measure RUNS STDIN STDOUT COMMAND [ARGS...]
 #include <fcntl.h>
@@ -18,6 +19,8 @@ namespace {
 // One run of the command; returns its wall time, or a negative number when
 // it did not exit with status 0.
 double run_once(char** command, const char* input, const char* output, long& max_rss_kib) {
+  // Every run starts with nothing left to write back from the run before.
+  sync();
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
