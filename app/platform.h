@@ -31,8 +31,10 @@ class console_session {
   console_session(const console_session&) = delete;
   console_session& operator=(const console_session&) = delete;
 
+#ifdef _WIN32
  private:
   unsigned previous_output_code_page_ = 0;
+#endif
 };
 
 }  // namespace kalvetta

@@ -81,11 +81,10 @@ inline chunk_masks scan_chunk(const char* p) {
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
     const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i - 1));
     const __m128i newline = _mm_cmpeq_epi8(b, _mm_set1_epi8('\n'));
-    const __m128i key_end =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(before, _mm_set1_epi8('m')),
-                                  _mm_cmpeq_epi8(before, _mm_set1_epi8('h'))),
-                     _mm_or_si128(_mm_cmpeq_epi8(before, _mm_set1_epi8('y')),
-                                  _mm_cmpeq_epi8(before, _mm_set1_epi8('c'))));
+    const __m128i key_end = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(before, _mm_set1_epi8('m')),
+                                                      _mm_cmpeq_epi8(before, _mm_set1_epi8('h'))),
+                                         _mm_or_si128(_mm_cmpeq_epi8(before, _mm_set1_epi8('y')),
+                                                      _mm_cmpeq_epi8(before, _mm_set1_epi8('c'))));
     m.newlines |= bits(newline, i);
     m.bare_lf |= bits(_mm_andnot_si128(_mm_cmpeq_epi8(before, _mm_set1_epi8('\r')), newline), i);
     m.candidates |= bits(_mm_and_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('=')), key_end), i);
@@ -97,8 +96,7 @@ inline chunk_masks scan_chunk(const char* p) {
     if (p[i] == '\n') {
       m.newlines |= bit;
       if (before != '\r') m.bare_lf |= bit;
-    } else if (p[i] == '=' &&
-               (before == 'm' || before == 'h' || before == 'y' || before == 'c')) {
+    } else if (p[i] == '=' && (before == 'm' || before == 'h' || before == 'y' || before == 'c')) {
       m.candidates |= bit;
     }
   }

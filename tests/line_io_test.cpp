@@ -67,7 +67,7 @@ TEST(LineScanner, SplitsAtLfAndDropsTheCrBeforeIt) {
       {"Lyric=\xe4\xbd\xa0\r\nLyric=\x81\x5b\r\n", {"Lyric=\xe4\xbd\xa0", "Lyric=\x81\x5b"}},
   };
   for (const example& e : examples) {
-    for (std::size_t block : {1, 2, 3, 7, 65536}) {
+    for (const std::size_t block : {1u, 2u, 3u, 7u, 65536u}) {
       EXPECT_EQ(read_all(e.bytes, block), e.lines) << '"' << e.bytes << "\" block " << block;
     }
   }
@@ -169,7 +169,7 @@ TEST(LineScanner, KeysSplitAcrossReadsAreFound) {
 }
 
 TEST(LineWriter, EndsEveryLineWithCrLf) {
-  for (std::size_t block : {1, 5, 65536}) {
+  for (const std::size_t block : {1u, 5u, 65536u}) {
     std::ostringstream out;
     {
       line_writer writer(out, block);
