@@ -3,6 +3,9 @@
 # WINEPREFIX names one; the first run creates the prefix, which takes a while.
 set -euo pipefail
 export WINEDEBUG=${WINEDEBUG:--all}
+# Wine spells the Windows names of files in the locale's charset; file names
+# here are UTF-8, whatever locale the caller has.
+export LC_ALL=C.UTF-8
 export WINEPREFIX=${WINEPREFIX:-${TMPDIR:-/tmp}/kalvetta-wine-$(id -u)}
 wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
