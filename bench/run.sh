@@ -4,13 +4,20 @@
 # generate_ust and measure); the CMake target "bench" passes it.
 set -euo pipefail
 bin=$(cd "${1:?usage: run.sh BIN_DIR}" && pwd)
-runs=${RUNS:-5}
+runs=${RUNS:-7}
 work=$(mktemp -d "${TMPDIR:-/tmp}/kalvetta-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 printf '0.8\n' > ratio
 
-measure() { "$bin/measure" "$runs" "$@"; }
+# Appends one timed run ("seconds KiB") of a command to NAME.times.
+run_once() {
+  local name=$1
+  shift
+  "$bin/measure" 1 "$@" >> "$name.times"
+}
+# The median seconds and the largest peak memory of NAME's runs.
+result() { sort -n "$1.times" | awk '{ t[NR] = $1; if ($2 > m) m = $2 } END { print t[int((NR + 1) / 2)], m }'; }
 seconds() { cut -d' ' -f1 <<<"$1"; }
 kib() { cut -d' ' -f2 <<<"$1"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
@@ -27,14 +34,25 @@ mapfile -t many < many.list
 sync
 
 # Every tool writes over its output of the run before, as it does when run
-# again on the same files; a first run fills the page cache and the outputs.
-echo "Timing (median of $runs runs)..." >&2
-kalvetta_big=$(measure ratio /dev/null "$bin/kalvetta" big.ust)
-dd_big=$(measure /dev/null /dev/null dd if=big.ust of=dd.out bs=1M status=none)
-awk_big=$(measure /dev/null awk.out awk 1 big.ust)
-kalvetta_small=$(measure ratio /dev/null "$bin/kalvetta" small.ust)
-kalvetta_many=$(measure ratio /dev/null "$bin/kalvetta" "${many[@]}")
-cp_many=$(measure /dev/null /dev/null cp "${many[@]}" copies/)
+# again on the same files. The tools of a comparison take turns, round after
+# round, so that a drift in the machine's state touches them alike.
+echo "Timing ($runs rounds)..." >&2
+for _ in $(seq "$runs"); do
+  run_once kalvetta_big ratio /dev/null "$bin/kalvetta" big.ust
+  run_once dd_big /dev/null /dev/null dd if=big.ust of=dd.out bs=1M status=none
+  run_once awk_big /dev/null awk.out awk 1 big.ust
+done
+for _ in $(seq "$runs"); do
+  run_once kalvetta_small ratio /dev/null "$bin/kalvetta" small.ust
+  run_once kalvetta_many ratio /dev/null "$bin/kalvetta" "${many[@]}"
+  run_once cp_many /dev/null /dev/null cp "${many[@]}" copies/
+done
+kalvetta_big=$(result kalvetta_big)
+dd_big=$(result dd_big)
+awk_big=$(result awk_big)
+kalvetta_small=$(result kalvetta_small)
+kalvetta_many=$(result kalvetta_many)
+cp_many=$(result cp_many)
 
 cpu=$(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | cut -d: -f2 | sed 's/^ //' || true)
 echo
