@@ -35,8 +35,8 @@ class line_scanner {
   // false. Each run of plain lines (ended by CR LF, holding no key) goes to
   // plain(bytes) as read, line ends included; every other line goes to
   // handle(line). What they are given is valid only during the call. Returns
-  // false when reading failed.
-  // The block of the last input is reused for the next.
+  // false when reading failed. One scanner can read many streams in turn and
+  // keeps its block from one to the next.
   template <class Handle, class Plain>
   bool scan(std::istream& in, Handle&& handle, Plain&& plain);
 
