@@ -116,13 +116,22 @@ class Program : public ::testing::Test {
   }
 
   // The names in the test folder, other than the program's own I/O files.
-  std::set<std::string> names() const {
+  std::set<std::string> names(const fs::path& folder = {}) const {
     std::set<std::string> found;
-    for (const auto& entry : fs::directory_iterator(dir_)) {
+    for (const auto& entry : fs::directory_iterator(dir_ / folder)) {
       const std::string name = entry.path().filename().string();
       if (name != ".run") found.insert(name);
     }
     return found;
+  }
+
+  // A song in a folder that anyone may write to, for the tests that run as
+  // an ordinary user; returns its argument.
+  std::string write_open_song() {
+    fs::create_directory(dir_ / "open");
+    fs::permissions(dir_ / "open", fs::perms::all);
+    write_file(dir_ / "open" / "song.ust", demo_input);
+    return "open/song.ust";
   }
 
   fs::path dir_;
@@ -256,10 +265,7 @@ TEST_F(Program, AFailedWriteLeavesTheEarlierOutputAsItWas) {
 TEST_F(Program, ReportsAnUnreadableInput) {
   write_file(dir_ / "secret.ust", demo_input);
   fs::permissions(dir_ / "secret.ust", fs::perms::none);
-  fs::create_directory(dir_ / "open");
-  fs::permissions(dir_ / "open", fs::perms::all);
-  write_file(dir_ / "open" / "song.ust", demo_input);
-  const run_result r = run({"secret.ust", "open/song.ust"}, "0.8\n", drop_privileges);
+  const run_result r = run({"secret.ust", write_open_song()}, "0.8\n", drop_privileges);
   if (r.status == cannot_drop_privileges) GTEST_SKIP() << "cannot run as an ordinary user here";
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "kalvetta: cannot read secret.ust: Permission denied\n");
@@ -274,19 +280,12 @@ TEST_F(Program, ReportsAReadOnlyFolderAndKeepsTheEarlierOutput) {
   fs::permissions(dir_ / "locked", fs::perms::owner_read | fs::perms::owner_exec |
                                        fs::perms::group_read | fs::perms::group_exec |
                                        fs::perms::others_read | fs::perms::others_exec);
-  fs::create_directory(dir_ / "open");
-  fs::permissions(dir_ / "open", fs::perms::all);
-  write_file(dir_ / "open" / "song.ust", demo_input);
-  const run_result r = run({"locked/song.ust", "open/song.ust"}, "0.8\n", drop_privileges);
+  const run_result r = run({"locked/song.ust", write_open_song()}, "0.8\n", drop_privileges);
   if (r.status == cannot_drop_privileges) GTEST_SKIP() << "cannot run as an ordinary user here";
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "kalvetta: cannot write locked/song_VCV.ust: Permission denied\n");
   EXPECT_EQ(read_file(dir_ / "locked" / "song_VCV.ust"), "earlier output\r\n");
-  std::set<std::string> locked;
-  for (const auto& entry : fs::directory_iterator(dir_ / "locked")) {
-    locked.insert(entry.path().filename().string());
-  }
-  EXPECT_EQ(locked, (std::set<std::string>{"song.ust", "song_VCV.ust"}));
+  EXPECT_EQ(names("locked"), (std::set<std::string>{"song.ust", "song_VCV.ust"}));
   EXPECT_EQ(read_file(dir_ / "open" / "song_VCV.ust"), demo_output);
 }
 
