@@ -47,8 +47,10 @@ void convert_lyric(vcv_state& state, std::string_view line, line_writer& out) {
   }
 }
 
-// convert_line for a line whose keys are known.
-void convert_keyed_line(vcv_state& state, std::string_view line, key_set keys, line_writer& out) {
+// convert_line for a line whose keys are known; inline, as it runs for a
+// third of all lines.
+inline void convert_keyed_line(vcv_state& state, std::string_view line, key_set keys,
+                               line_writer& out) {
   if ((keys & notenum_key) != 0) state.notenum.assign(line);
   if ((keys & length_key) != 0) {
     state.length.assign(line);
@@ -100,17 +102,7 @@ convert_result stream_converter::convert(vcv_state& state, std::istream& in, std
   const bool read = scanner_.scan(
       in,
       [&](const scanned_line& line) {
-        // The lines of every note first, as convert_keyed_line would take them.
-        if (line.keys == length_key) {
-          state.length.assign(line.text);
-        } else if (line.keys == intensity_key) {
-          state.intensity.assign(line.text);
-        } else if (line.keys == notenum_key && line.raw.size() == line.text.size() + 2) {
-          state.notenum.assign(line.text);
-          writer.raw(line.raw);
-        } else {
-          convert_keyed_line(state, line.text, line.keys, writer);
-        }
+        convert_keyed_line(state, line.text, line.keys, writer);
         return writer.good();
       },
       [&](std::string_view lines) {
