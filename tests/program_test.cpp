@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -45,16 +46,9 @@ struct run_result {
   long max_rss_kib = 0;
 };
 
-// The status a child exits with when it cannot take the identity a test
-// asked for.
+// The statuses of a child that could not start the program.
 constexpr int cannot_drop_privileges = 125;
-
-// Runs the program as an ordinary user even under root, whom file
-// permissions do not stop.
-void drop_privileges() {
-  if (geteuid() != 0) return;
-  if (setgid(65534) != 0 || setuid(65534) != 0) _exit(cannot_drop_privileges);
-}
+constexpr int cannot_exec = 127;
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -84,7 +78,8 @@ class Program : public ::testing::Test {
   // Runs the program in the test folder with `input` on standard input;
   // `in_child` runs in the child just before the program starts.
   run_result run(const std::vector<std::string>& args, const std::string& input,
-                 const std::function<void()>& in_child = {}) {
+                 const std::function<void()>& in_child = {},
+                 const std::string& program = KALVETTA_EXE) {
     const fs::path io = dir_ / ".run";
     write_file(io / "in", input);
     const pid_t pid = fork();
@@ -98,11 +93,11 @@ class Program : public ::testing::Test {
       dup2(out, 1);
       dup2(err, 2);
       if (in_child) in_child();
-      std::vector<char*> argv{const_cast<char*>(KALVETTA_EXE)};
+      std::vector<char*> argv{const_cast<char*>(program.c_str())};
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
-      execv(KALVETTA_EXE, argv.data());
-      _exit(127);
+      execv(program.c_str(), argv.data());
+      _exit(cannot_exec);
     }
     int status = 0;
     rusage usage{};
@@ -113,6 +108,28 @@ class Program : public ::testing::Test {
     result.out = read_file(io / "out");
     result.err = read_file(io / "err");
     return result;
+  }
+
+  // Runs the program as an ordinary user even under root, whom file
+  // permissions do not stop. The build folder may be closed to that user,
+  // so a copy of the program in the test folder is run. Nothing when the
+  // program cannot be run so here.
+  std::optional<run_result> run_as_ordinary_user(const std::vector<std::string>& args,
+                                                 const std::string& input) {
+    const fs::path program = dir_ / ".run" / "kalvetta";
+    fs::copy_file(KALVETTA_EXE, program, fs::copy_options::overwrite_existing);
+    fs::permissions(program, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec);
+    const run_result r = run(
+        args, input,
+        [] {
+          if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+            _exit(cannot_drop_privileges);
+          }
+        },
+        program.string());
+    if (r.status == cannot_drop_privileges || r.status == cannot_exec) return std::nullopt;
+    return r;
   }
 
   // The names in the test folder, other than the program's own I/O files.
@@ -265,8 +282,9 @@ TEST_F(Program, AFailedWriteLeavesTheEarlierOutputAsItWas) {
 TEST_F(Program, ReportsAnUnreadableInput) {
   write_file(dir_ / "secret.ust", demo_input);
   fs::permissions(dir_ / "secret.ust", fs::perms::none);
-  const run_result r = run({"secret.ust", write_open_song()}, "0.8\n", drop_privileges);
-  if (r.status == cannot_drop_privileges) GTEST_SKIP() << "cannot run as an ordinary user here";
+  const auto result = run_as_ordinary_user({"secret.ust", write_open_song()}, "0.8\n");
+  if (!result) GTEST_SKIP() << "cannot run the program as an ordinary user here";
+  const run_result& r = *result;
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "kalvetta: cannot read secret.ust: Permission denied\n");
   EXPECT_EQ(read_file(dir_ / "open" / "song_VCV.ust"), demo_output);
@@ -280,8 +298,9 @@ TEST_F(Program, ReportsAReadOnlyFolderAndKeepsTheEarlierOutput) {
   fs::permissions(dir_ / "locked", fs::perms::owner_read | fs::perms::owner_exec |
                                        fs::perms::group_read | fs::perms::group_exec |
                                        fs::perms::others_read | fs::perms::others_exec);
-  const run_result r = run({"locked/song.ust", write_open_song()}, "0.8\n", drop_privileges);
-  if (r.status == cannot_drop_privileges) GTEST_SKIP() << "cannot run as an ordinary user here";
+  const auto result = run_as_ordinary_user({"locked/song.ust", write_open_song()}, "0.8\n");
+  if (!result) GTEST_SKIP() << "cannot run the program as an ordinary user here";
+  const run_result& r = *result;
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "kalvetta: cannot write locked/song_VCV.ust: Permission denied\n");
   EXPECT_EQ(read_file(dir_ / "locked" / "song_VCV.ust"), "earlier output\r\n");
