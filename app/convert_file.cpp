@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "app/platform.h"
+#include "app/write_behind.h"
 
 namespace fs = std::filesystem;
 
@@ -62,22 +63,23 @@ bool convert_file(stream_converter& converter, vcv_state& state, std::string_vie
 
   const fs::path target = path_from_arg(output);
   const fs::path temporary = temporary_beside(target);
-  errno = 0;
-  std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-  if (!out.is_open()) {
-    report(err, "write", output, reason_from_errno(errno, "it cannot be created"));
+  write_behind_buf file;
+  if (const int error = file.open(temporary); error != 0) {
+    report(err, "write", output, reason_from_errno(error, "it cannot be created"));
     return false;
   }
 
+  std::ostream out(&file);
   errno = 0;
   const convert_result result = converter.convert(state, in, out);
-  out.close();
-  // errno now holds the cause of a failed read, write or close.
+  // errno now holds the cause of a failed read.
+  const int read_error = errno;
+  const int write_error = file.close();
   bool ok = false;
   if (result == convert_result::read_failed) {
-    report(err, "read", input, reason_from_errno(errno, "reading failed"));
-  } else if (result == convert_result::write_failed || out.fail()) {
-    report(err, "write", output, reason_from_errno(errno, "writing failed"));
+    report(err, "read", input, reason_from_errno(read_error, "reading failed"));
+  } else if (result == convert_result::write_failed || write_error != 0) {
+    report(err, "write", output, reason_from_errno(write_error, "writing failed"));
   } else {
     const std::string reason = replace_file(temporary, target);
     if (!reason.empty()) {
