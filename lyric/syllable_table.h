@@ -17,8 +17,10 @@ struct syllable_table {
   // s0[i] is a toneless lowercase pinyin syllable; s1[i] is its vowel.
   std::array<std::string_view, table_size> s0{};
   std::array<std::string_view, table_size> s1{};
-  // Open-addressed index over s0: each slot holds an index into s0, or -1.
-  std::array<std::int16_t, 2048> slots{};
+  // Open-addressed index over s0: a slot holds a syllable packed into one
+  // number (see pack_syllable) and its index into s0, or the index -1.
+  std::array<std::uint64_t, 1024> keys{};
+  std::array<std::int16_t, 1024> slots{};
 };
 
 // Returns the one syllable table of the program, complete and read-only.

@@ -73,8 +73,8 @@ TEST(SyllableTable, RejectsWhatIsNotListedExactly) {
 
 TEST(SyllableTable, HashedLookupAgreesWithALinearScan) {
   // Every string of up to three letters from a small alphabet, plus every
-  // entry with one letter changed or added.
-  const std::string letters = "abeghinoruvxz -";
+  // entry with one letter changed or added; NUL and a high byte included.
+  const std::string letters = std::string("abeghinoruvxz -\xff") + '\0';
   std::vector<std::string> probes{""};
   for (std::size_t len = 0; len < 3; ++len) {
     const std::size_t count = probes.size();
