@@ -56,22 +56,20 @@ bool open_input(std::ifstream& in, const fs::path& path, std::string_view name, 
 
 }  // namespace
 
-bool convert_file(stream_converter& converter, vcv_state& state, std::string_view input,
-                  std::string_view output, std::ostream& err) {
+bool convert_file(stream_converter& converter, write_behind_file& file, vcv_state& state,
+                  std::string_view input, std::string_view output, std::ostream& err) {
   std::ifstream in;
   if (!open_input(in, path_from_arg(input), input, err)) return false;
 
   const fs::path target = path_from_arg(output);
   const fs::path temporary = temporary_beside(target);
-  write_behind_buf file;
   if (const int error = file.open(temporary); error != 0) {
     report(err, "write", output, reason_from_errno(error, "it cannot be created"));
     return false;
   }
 
-  std::ostream out(&file);
   errno = 0;
-  const convert_result result = converter.convert(state, in, out);
+  const convert_result result = converter.convert(state, in, file);
   // errno now holds the cause of a failed read.
   const int read_error = errno;
   const int write_error = file.close();

@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "app/write_behind.h"
 #include "lyric/vcv_converter.h"
 
 namespace kalvetta {
@@ -12,7 +13,8 @@ namespace kalvetta {
 // written to a temporary file beside `output` and renamed over it once
 // complete, so `output` is either the whole new file or as it was. Any
 // failure is reported on `err`, naming the file; returns false then.
-bool convert_file(stream_converter& converter, vcv_state& state, std::string_view input,
-                  std::string_view output, std::ostream& err);
+// `file` is the sink that stores the output, reused from file to file.
+bool convert_file(stream_converter& converter, write_behind_file& file, vcv_state& state,
+                  std::string_view input, std::string_view output, std::ostream& err);
 
 }  // namespace kalvetta

@@ -18,6 +18,7 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
   vcv_state state;
   state.rate = *ratio;
   stream_converter converter;
+  write_behind_file file;
   int status = 0;
   for (const std::string& arg : args) {
     if (!is_ust_name(arg)) {
@@ -25,7 +26,7 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
       out.flush();
       continue;
     }
-    if (!convert_file(converter, state, arg, make_output_name(arg), err)) status = 1;
+    if (!convert_file(converter, file, state, arg, make_output_name(arg), err)) status = 1;
   }
   return status;
 }

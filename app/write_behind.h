@@ -1,5 +1,5 @@
 // An output file whose blocks are stored by a thread of its own, so that the
-// system's work of storing one block overlaps with making the next.
+// system's work of storing one block overlaps with filling the next.
 #pragma once
 
 #include <condition_variable>
@@ -8,19 +8,23 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
-#include <streambuf>
+#include <span>
 #include <thread>
+
+#include "lyric/block_sink.h"
 
 namespace kalvetta {
 
-// A stream buffer that hands each write to a second thread and returns at
-// once; the first error stops all later writes and is kept for close().
-class write_behind_buf : public std::streambuf {
+// A sink that writes to one file at a time. The first block of a file is
+// stored at once, so a small file needs no second thread; later blocks are
+// stored by the thread while the other block fills. The first error stops
+// all later writes and is kept for close().
+class write_behind_file final : public block_sink {
  public:
-  explicit write_behind_buf(std::size_t block_size = std::size_t{1} << 19);
-  ~write_behind_buf() override;
-  write_behind_buf(const write_behind_buf&) = delete;
-  write_behind_buf& operator=(const write_behind_buf&) = delete;
+  explicit write_behind_file(std::size_t block_size = std::size_t{1} << 19);
+  ~write_behind_file() override;
+  write_behind_file(const write_behind_file&) = delete;
+  write_behind_file& operator=(const write_behind_file&) = delete;
 
   // Creates or empties the file; on failure returns the errno of the cause.
   int open(const std::filesystem::path& path);
@@ -28,18 +32,19 @@ class write_behind_buf : public std::streambuf {
   // of the first failure, 0 if none, or -1 if the cause is not known.
   int close();
 
- protected:
-  std::streamsize xsputn(const char* s, std::streamsize n) override;
-  int_type overflow(int_type c) override;
+  std::span<char> block() override;
+  bool hand_over(std::size_t used) override;
 
  private:
+  void store(const char* data, std::size_t size);
   void store_blocks();
-  void wait_until_idle(std::unique_lock<std::mutex>& lock);
 
   std::filebuf file_;
   std::size_t block_size_;
-  std::unique_ptr<char[]> block_;
-  std::size_t pending_ = 0;  // bytes in block_ that the thread is to store
+  std::unique_ptr<char[]> blocks_[2];
+  int filling_ = 0;           // the block that block() gives
+  bool stored_once_ = false;  // whether the file's first block is stored
+  std::size_t pending_ = 0;   // bytes of the other block for the thread to store
   int error_ = 0;
   bool stopping_ = false;
   std::mutex mutex_;

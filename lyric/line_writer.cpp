@@ -1,28 +1,39 @@
 #include "lyric/line_writer.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace kalvetta {
 
-line_writer::line_writer(std::ostream& out, std::size_t block_size)
-    : out_(out),
-      block_size_(block_size < 16 ? 16 : block_size),
-      own_block_(new char[block_size_]),
-      block_(own_block_.get()) {}
+line_writer::line_writer(block_sink& sink) : sink_(&sink) { take_block(); }
 
-line_writer::line_writer(std::ostream& out, std::span<char> block)
-    : out_(out), block_size_(block.size()), block_(block.data()) {}
+line_writer::line_writer(std::ostream& out, std::size_t block_size)
+    : own_block_(new char[std::max<std::size_t>(block_size, 16)]),
+      own_sink_(std::make_unique<ostream_sink>(
+          out, std::span<char>(own_block_.get(), std::max<std::size_t>(block_size, 16)))),
+      sink_(own_sink_.get()) {
+  take_block();
+}
+
+void line_writer::take_block() {
+  const std::span<char> block = sink_->block();
+  block_ = block.data();
+  block_size_ = block.size();
+  used_ = 0;
+}
 
 void line_writer::put_large(std::string_view text) {
-  flush();
-  if (text.size() >= block_size_) {
-    // A huge line goes straight through instead of growing the block.
-    out_.write(text.data(), static_cast<std::streamsize>(text.size()));
-    good_ = !out_.fail();
-    return;
+  // Only what fits is copied at a time, so a huge line passes through
+  // blocks of the usual size.
+  while (text.size() > block_size_ - used_) {
+    const std::size_t part = block_size_ - used_;
+    std::memcpy(block_ + used_, text.data(), part);
+    used_ += part;
+    text.remove_prefix(part);
+    flush();
   }
-  std::memcpy(block_, text.data(), text.size());
-  used_ = text.size();
+  if (!text.empty()) std::memcpy(block_ + used_, text.data(), text.size());
+  used_ += text.size();
 }
 
 void line_writer::number_line(std::string_view key, std::int32_t value) {
@@ -35,10 +46,9 @@ void line_writer::number_line(std::string_view key, std::int32_t value) {
 
 bool line_writer::flush() {
   if (used_ > 0) {
-    out_.write(block_, static_cast<std::streamsize>(used_));
-    used_ = 0;
+    if (!sink_->hand_over(used_)) good_ = false;
+    take_block();
   }
-  good_ = !out_.fail();
   return good_;
 }
 

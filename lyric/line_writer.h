@@ -1,4 +1,4 @@
-// Collects UST output lines and hands them to a stream in large blocks.
+// Collects UST output lines and hands them on in large blocks.
 #pragma once
 
 #include <cstddef>
@@ -9,14 +9,17 @@
 #include <span>
 #include <string_view>
 
+#include "lyric/block_sink.h"
+
 namespace kalvetta {
 
-// Writes lines to `out`, each ended with CR LF, whatever the input used.
+// Writes lines, each ended with CR LF whatever the input used, into the
+// blocks of a sink.
 class line_writer {
  public:
+  explicit line_writer(block_sink& sink);
+  // Writes to `out` through a block of its own.
   explicit line_writer(std::ostream& out, std::size_t block_size = std::size_t{1} << 16);
-  // Collects lines in `block`, which the caller owns, instead of its own.
-  line_writer(std::ostream& out, std::span<char> block);
   line_writer(const line_writer&) = delete;
   line_writer& operator=(const line_writer&) = delete;
 
@@ -45,10 +48,10 @@ class line_writer {
   // Writes `key` followed by `value` in decimal as one line ("Length=120").
   void number_line(std::string_view key, std::int32_t value);
 
-  // Passes all collected lines to the stream; false if the stream has failed.
+  // Hands all collected lines to the sink; false if the output has failed.
   bool flush();
 
-  // False once the stream has failed to take a block.
+  // False once the sink has failed to take a block.
   bool good() const { return good_; }
 
  private:
@@ -63,11 +66,13 @@ class line_writer {
   }
   void end_line() { put("\r\n"); }
   void put_large(std::string_view text);
+  void take_block();
 
-  std::ostream& out_;
-  std::size_t block_size_;
   std::unique_ptr<char[]> own_block_;
-  char* block_;
+  std::unique_ptr<ostream_sink> own_sink_;
+  block_sink* sink_;
+  char* block_ = nullptr;
+  std::size_t block_size_ = 0;
   std::size_t used_ = 0;
   bool good_ = true;
 };

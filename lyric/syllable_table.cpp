@@ -1,8 +1,6 @@
 #include "lyric/syllable_table.h"
 
-#include <bit>
 #include <cstddef>
-#include <cstring>
 
 namespace kalvetta {
 namespace {
@@ -67,52 +65,14 @@ constexpr std::array<vowel_run, 24> runs{{
      "xuan"},
 }};
 
-constexpr std::size_t slot_mask = std::tuple_size_v<decltype(syllable_table::slots)> - 1;
-constexpr std::size_t longest_syllable = 6;
-
-// The bytes of a text of 1 to 6 bytes in the low bytes of a number, first
-// byte lowest, and its length in the highest byte; two such texts are equal
-// exactly when their numbers are.
-constexpr std::uint64_t pack_syllable(std::string_view text) {
-  std::uint64_t packed = std::uint64_t{text.size()} << 56;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    packed |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
-  }
-  return packed;
-}
-
-// pack_syllable without a loop: two overlapping loads whose common bytes
-// agree, so OR-ing them puts every byte in its place.
-inline std::uint64_t pack_syllable_fast(const char* p, std::size_t size) {
-  if constexpr (std::endian::native != std::endian::little) {
-    return pack_syllable(std::string_view(p, size));
-  }
-  std::uint64_t packed = std::uint64_t{size} << 56;
-  if (size >= 4) {
-    std::uint32_t low = 0;
-    std::uint32_t high = 0;
-    std::memcpy(&low, p, 4);
-    std::memcpy(&high, p + size - 4, 4);
-    return packed | low | std::uint64_t{high} << (8 * (size - 4));
-  }
-  const auto byte = [p](std::size_t i) {
-    return std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
-  };
-  return packed | byte(0) | byte(size / 2) | byte(size - 1);
-}
-
-constexpr std::size_t slot_of(std::uint64_t packed) {
-  return static_cast<std::size_t>((packed * 0x9e3779b97f4a7c15u) >> 54) & slot_mask;
-}
-
 // Returns false when the table breaks one of its invariants, which stops the
 // build through the static_assert below.
 constexpr bool index_entry(syllable_table& t, int i) {
-  const std::uint64_t packed = pack_syllable(t.s0[static_cast<std::size_t>(i)]);
-  std::size_t slot = slot_of(packed);
+  const std::uint64_t packed = detail::pack_syllable(t.s0[static_cast<std::size_t>(i)]);
+  std::size_t slot = detail::slot_of(packed);
   while (t.slots[slot] >= 0) {
     if (t.keys[slot] == packed) return false;
-    slot = (slot + 1) & slot_mask;
+    slot = (slot + 1) & detail::slot_mask;
   }
   t.keys[slot] = packed;
   t.slots[slot] = static_cast<std::int16_t>(i);
@@ -143,7 +103,8 @@ constexpr built_table build() {
       const std::size_t blank = rest.find(' ');
       const std::string_view word = rest.substr(0, blank);
       rest = blank == std::string_view::npos ? std::string_view{} : rest.substr(blank + 1);
-      if (i == table_size || !is_lower_word(word, longest_syllable)) return {b.table, false};
+      if (i == table_size || !is_lower_word(word, detail::longest_syllable))
+        return {b.table, false};
       b.table.s0[i] = word;
       b.table.s1[i] = run.vowel;
       b.valid = b.valid && index_entry(b.table, static_cast<int>(i));
@@ -160,15 +121,5 @@ static_assert(built.valid, "syllable table: wrong count, a bad word or a duplica
 }  // namespace
 
 const syllable_table& fill_table() { return built.table; }
-
-std::optional<int> find_syllable(std::string_view text) {
-  if (text.empty() || text.size() > longest_syllable) return std::nullopt;
-  const syllable_table& t = built.table;
-  const std::uint64_t packed = pack_syllable_fast(text.data(), text.size());
-  for (std::size_t slot = slot_of(packed);; slot = (slot + 1) & slot_mask) {
-    const int i = t.slots[slot];
-    if (i < 0 || t.keys[slot] == packed) return i < 0 ? std::nullopt : std::optional<int>(i);
-  }
-}
 
 }  // namespace kalvetta

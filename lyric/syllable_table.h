@@ -3,7 +3,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -26,7 +29,60 @@ struct syllable_table {
 // Returns the one syllable table of the program, complete and read-only.
 const syllable_table& fill_table();
 
+namespace detail {
+
+constexpr std::size_t slot_mask = std::tuple_size_v<decltype(syllable_table::slots)> - 1;
+constexpr std::size_t longest_syllable = 6;
+
+// The bytes of a text of 1 to 6 bytes in the low bytes of a number, first
+// byte lowest, and its length in the highest byte; two such texts are equal
+// exactly when their numbers are.
+constexpr std::uint64_t pack_syllable(std::string_view text) {
+  std::uint64_t packed = std::uint64_t{text.size()} << 56;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    packed |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
+  }
+  return packed;
+}
+
+// pack_syllable without a loop: two overlapping loads whose common bytes
+// agree, so OR-ing them puts every byte in its place.
+inline std::uint64_t pack_syllable_fast(const char* p, std::size_t size) {
+  if constexpr (std::endian::native != std::endian::little) {
+    return pack_syllable(std::string_view(p, size));
+  }
+  std::uint64_t packed = std::uint64_t{size} << 56;
+  if (size >= 4) {
+    std::uint32_t low = 0;
+    std::uint32_t high = 0;
+    std::memcpy(&low, p, 4);
+    std::memcpy(&high, p + size - 4, 4);
+    return packed | low | std::uint64_t{high} << (8 * (size - 4));
+  }
+  const auto byte = [p](std::size_t i) {
+    return std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+  };
+  return packed | byte(0) | byte(size / 2) | byte(size - 1);
+}
+
+// The first slot to try: the top bits of a multiplicative hash.
+constexpr std::size_t slot_of(std::uint64_t packed) {
+  return static_cast<std::size_t>((packed * 0x9e3779b97f4a7c15u) >> 54) & slot_mask;
+}
+
+}  // namespace detail
+
 // Index of the entry whose syllable equals `text` byte for byte, if any.
-std::optional<int> find_syllable(std::string_view text);
+inline std::optional<int> find_syllable(std::string_view text) {
+  using namespace detail;
+  if (text.empty() || text.size() > longest_syllable) return std::nullopt;
+  const syllable_table& t = fill_table();
+  const std::uint64_t packed = pack_syllable_fast(text.data(), text.size());
+  for (std::size_t slot = slot_of(packed);; slot = (slot + 1) & slot_mask) {
+    const int i = t.slots[slot];
+    if (i < 0) return std::nullopt;
+    if (t.keys[slot] == packed) return i;
+  }
+}
 
 }  // namespace kalvetta

@@ -97,8 +97,13 @@ stream_converter::stream_converter(std::size_t input_block)
     : scanner_(input_block), output_block_(new char[output_block_size]) {}
 
 convert_result stream_converter::convert(vcv_state& state, std::istream& in, std::ostream& out) {
+  ostream_sink sink(out, std::span<char>(output_block_.get(), output_block_size));
+  return convert(state, in, sink);
+}
+
+convert_result stream_converter::convert(vcv_state& state, std::istream& in, block_sink& out) {
   start_file(state);
-  line_writer writer(out, std::span<char>(output_block_.get(), output_block_size));
+  line_writer writer(out);
   const bool read = scanner_.scan(
       in,
       [&](const scanned_line& line) {

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "lyric/block_sink.h"
 #include "lyric/held_line.h"
 #include "lyric/line_scanner.h"
 #include "lyric/line_writer.h"
@@ -55,6 +56,8 @@ class stream_converter {
 
   // Converts one whole file from `in` to `out`, starting with start_file.
   convert_result convert(vcv_state& state, std::istream& in, std::ostream& out);
+  // Converts one whole file from `in` into the blocks of `out`.
+  convert_result convert(vcv_state& state, std::istream& in, block_sink& out);
 
  private:
   line_scanner scanner_;

@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <ostream>
 #include <random>
 #include <string>
+#include <string_view>
 
 namespace fs = std::filesystem;
 
@@ -31,43 +32,57 @@ class WriteBehind : public ::testing::Test {
   fs::path folder_;
 };
 
-TEST_F(WriteBehind, StoresEveryByteInOrderWhateverTheSizeOfTheWrites) {
-  // With a 16-byte block, writes smaller than, equal to and many times larger
-  // than a block all cross hand-overs between the threads.
-  const fs::path path = folder_ / "out.bin";
-  write_behind_buf file(16);
-  ASSERT_EQ(file.open(path), 0);
-  std::ostream out(&file);
-  std::string expected;
-  std::mt19937 random(7);
-  for (const std::size_t size : {1u, 15u, 16u, 17u, 0u, 100u, 3u, 1000u, 2u}) {
-    std::string piece(size, '\0');
-    for (char& c : piece) c = static_cast<char>(random());
-    out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-    expected += piece;
+// Hands over `bytes` in blocks of the sink, `used` bytes of each; false as
+// soon as a hand-over fails.
+bool write_in_blocks(block_sink& sink, std::string_view bytes, std::size_t used) {
+  while (!bytes.empty()) {
+    const std::span<char> block = sink.block();
+    const std::size_t size = std::min({used, block.size(), bytes.size()});
+    std::copy_n(bytes.data(), size, block.data());
+    bytes.remove_prefix(size);
+    if (!sink.hand_over(size)) return false;
   }
-  out.put('\n');
-  expected += '\n';
-  EXPECT_TRUE(out.good());
-  EXPECT_EQ(file.close(), 0);
-  EXPECT_EQ(read_all(path), expected);
+  return true;
+}
+
+TEST_F(WriteBehind, StoresEveryByteInOrderFileAfterFile) {
+  // With 16-byte blocks every file but the smallest goes through the second
+  // thread; the same sink serves one file after another.
+  write_behind_file file(16);
+  std::mt19937 random(7);
+  for (const std::size_t size : {0u, 5u, 16u, 17u, 1000u, 3u, 100000u}) {
+    for (const std::size_t used : {1u, 7u, 16u}) {
+      std::string bytes(size, '\0');
+      for (char& c : bytes) c = static_cast<char>(random());
+      const fs::path path = folder_ / ("out" + std::to_string(size) + "-" + std::to_string(used));
+      ASSERT_EQ(file.open(path), 0);
+      EXPECT_TRUE(write_in_blocks(file, bytes, used));
+      EXPECT_EQ(file.close(), 0);
+      EXPECT_EQ(read_all(path), bytes) << size << " bytes in pieces of " << used;
+    }
+  }
 }
 
 TEST_F(WriteBehind, ReportsWhyTheFileCannotBeCreated) {
-  write_behind_buf file;
+  write_behind_file file;
   EXPECT_EQ(file.open(folder_ / "missing" / "out.bin"), ENOENT);
 }
 
 #ifdef __linux__
 TEST_F(WriteBehind, KeepsTheFirstWriteErrorForClose) {
-  // Every write to /dev/full fails with ENOSPC; the writes that follow the
-  // failure are refused, and close() tells why.
-  write_behind_buf file(64);
-  ASSERT_EQ(file.open("/dev/full"), 0);
-  std::ostream out(&file);
-  const std::string block(64, 'x');
-  for (int i = 0; i < 100 && out.good(); ++i) out.write(block.data(), 64);
-  EXPECT_EQ(file.close(), ENOSPC);
+  // Every write to /dev/full fails with ENOSPC: the hand-overs after the
+  // failure are refused, close() tells why, and the next file starts clean.
+  write_behind_file file(64);
+  for (const std::size_t size : {10u, 100000u}) {
+    ASSERT_EQ(file.open("/dev/full"), 0);
+    EXPECT_FALSE(write_in_blocks(file, std::string(size, 'x'), 64));
+    EXPECT_EQ(file.close(), ENOSPC) << size;
+  }
+  const fs::path path = folder_ / "after.bin";
+  ASSERT_EQ(file.open(path), 0);
+  EXPECT_TRUE(write_in_blocks(file, "fine", 64));
+  EXPECT_EQ(file.close(), 0);
+  EXPECT_EQ(read_all(path), "fine");
 }
 #endif
 
