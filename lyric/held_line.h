@@ -1,4 +1,4 @@
-// A copy of one input line, kept until a later line needs it.
+// One input line, kept until a later line needs it.
 #pragma once
 
 #include <cstddef>
@@ -8,10 +8,14 @@
 
 namespace kalvetta {
 
-// Holds a line of any length; holding another line reuses the storage, so
-// the steady state allocates nothing.
+// Holds a line of any length, either as a copy or, while the bytes it came
+// from stay put, as a view of them. A copy reuses the storage of the one
+// before, so the steady state allocates nothing, and at least
+// `held_line::slack` readable bytes follow it.
 class held_line {
  public:
+  static constexpr std::size_t slack = 32;
+
   held_line() = default;
   held_line(const held_line& other) { assign(other.view()); }
   held_line& operator=(const held_line& other) {
@@ -19,23 +23,31 @@ class held_line {
     return *this;
   }
 
+  // Holds a copy of `text`.
   void assign(std::string_view text) {
     if (text.size() > capacity_) grow(text.size());
     if (!text.empty()) std::memcpy(data_.get(), text.data(), text.size());
-    size_ = text.size();
+    view_ = std::string_view(data_.get(), text.size());
   }
-  void clear() { size_ = 0; }
-  bool empty() const { return size_ == 0; }
-  std::string_view view() const { return {data_.get(), size_}; }
+  // Holds `text` itself, which must stay valid until keep() or the next
+  // borrow, assign or clear.
+  void borrow(std::string_view text) { view_ = text; }
+  // Turns a borrowed line into a copy.
+  void keep() {
+    if (!view_.empty() && view_.data() != data_.get()) assign(view_);
+  }
+  void clear() { view_ = {}; }
+  bool empty() const { return view_.empty(); }
+  std::string_view view() const { return view_; }
 
  private:
   void grow(std::size_t size) {
     capacity_ = size < 64 ? 64 : size;
-    data_ = std::make_unique<char[]>(capacity_);
+    data_ = std::make_unique<char[]>(capacity_ + slack);
   }
 
+  std::string_view view_;
   std::unique_ptr<char[]> data_;
-  std::size_t size_ = 0;
   std::size_t capacity_ = 0;
 };
 

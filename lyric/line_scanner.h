@@ -34,11 +34,12 @@ class line_scanner {
   // Goes through `in` from where it stands until it ends or a handler returns
   // false. Each run of plain lines (ended by CR LF, holding no key) goes to
   // plain(bytes) as read, line ends included; every other line goes to
-  // handle(line). What they are given is valid only during the call. Returns
-  // false when reading failed. One scanner can read many streams in turn and
-  // keeps its block from one to the next.
-  template <class Handle, class Plain>
-  bool scan(std::istream& in, Handle&& handle, Plain&& plain);
+  // handle(line). What they are given stays valid until moving() is called,
+  // just before the block is moved or read into again, or until the next
+  // scan. Returns false when reading failed. One scanner can read many
+  // streams in turn and keeps its block from one to the next.
+  template <class Handle, class Plain, class Moving>
+  bool scan(std::istream& in, Handle&& handle, Plain&& plain, Moving&& moving);
 
  private:
   // Moves the unfinished line to the front and reads more behind it; false
@@ -119,8 +120,8 @@ inline std::size_t past_highest(std::uint64_t mask) {
 
 }  // namespace detail
 
-template <class Handle, class Plain>
-bool line_scanner::scan(std::istream& in, Handle&& handle, Plain&& plain) {
+template <class Handle, class Plain, class Moving>
+bool line_scanner::scan(std::istream& in, Handle&& handle, Plain&& plain, Moving&& moving) {
   using namespace detail;
   in_ = &in;
   begin_ = end_ = 0;
@@ -204,6 +205,7 @@ bool line_scanner::scan(std::istream& in, Handle&& handle, Plain&& plain) {
     // The unfinished line is scanned again from its start once more input
     // has been read behind it.
     begin_ = line_start;
+    moving();
     if (!refill()) break;
   }
   if (begin_ < end_) {

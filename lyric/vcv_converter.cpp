@@ -47,15 +47,22 @@ void convert_lyric(vcv_state& state, std::string_view line, line_writer& out) {
   }
 }
 
-// convert_line for a line whose keys are known; inline, as it runs for a
-// third of all lines.
+// Turns the held lines that are views of the input into copies.
+void keep_held_lines(vcv_state& state) {
+  state.notenum.keep();
+  state.length.keep();
+  state.intensity.keep();
+}
+
+// convert_line for a line whose keys are known, holding views of the line
+// until keep_held_lines; inline, as it runs for a third of all lines.
 inline void convert_keyed_line(vcv_state& state, std::string_view line, key_set keys,
                                line_writer& out) {
-  if ((keys & notenum_key) != 0) state.notenum.assign(line);
+  if ((keys & notenum_key) != 0) state.notenum.borrow(line);
   if ((keys & length_key) != 0) {
-    state.length.assign(line);
+    state.length.borrow(line);
   } else if ((keys & intensity_key) != 0) {
-    state.intensity.assign(line);
+    state.intensity.borrow(line);
   } else if ((keys & lyric_key) != 0) {
     convert_lyric(state, line, out);
   } else {
@@ -73,6 +80,7 @@ void start_file(vcv_state& state) {
 
 void convert_line(vcv_state& state, std::string_view line, line_writer& out) {
   convert_keyed_line(state, line, find_keys(line), out);
+  keep_held_lines(state);
 }
 
 void split_rest(vcv_state& state, line_writer& out) {
@@ -113,7 +121,9 @@ convert_result stream_converter::convert(vcv_state& state, std::istream& in, blo
       [&](std::string_view lines) {
         writer.raw(lines);
         return writer.good();
-      });
+      },
+      [&] { keep_held_lines(state); });
+  keep_held_lines(state);
   if (!writer.flush()) return convert_result::write_failed;
   if (!read) return convert_result::read_failed;
   return convert_result::ok;

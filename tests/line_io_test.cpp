@@ -14,16 +14,23 @@ namespace {
 
 using namespace std::string_literals;
 
-// The lines of `bytes`; checks that the raw lines add up to the input and
-// that the keys found on the way are those of each line.
+// The lines of `bytes`; checks that the raw lines add up to the input, that
+// the keys found on the way are those of each line, and that every view
+// handed out still shows its bytes when the block is about to move.
 std::vector<std::string> read_all(const std::string& bytes, std::size_t block_size) {
   std::istringstream in(bytes);
   line_scanner scanner(block_size);
   std::vector<std::string> lines;
   std::string raw;
+  std::vector<std::pair<std::string_view, std::string>> given;
+  const auto check_given = [&] {
+    for (const auto& [view, copy] : given) EXPECT_EQ(view, copy);
+    given.clear();
+  };
   EXPECT_TRUE(scanner.scan(
       in,
       [&](const scanned_line& line) {
+        given.emplace_back(line.raw, line.raw);
         lines.emplace_back(line.text);
         raw += line.raw;
         EXPECT_EQ(line.keys, find_keys(line.text)) << line.text;
@@ -31,6 +38,7 @@ std::vector<std::string> read_all(const std::string& bytes, std::size_t block_si
         return true;
       },
       [&](std::string_view plain) {
+        given.emplace_back(plain, plain);
         EXPECT_TRUE(plain.ends_with("\r\n"));
         raw += plain;
         for (std::size_t end; !plain.empty(); plain.remove_prefix(end + 1)) {
@@ -39,7 +47,9 @@ std::vector<std::string> read_all(const std::string& bytes, std::size_t block_si
           EXPECT_EQ(find_keys(lines.back()), 0) << lines.back();
         }
         return true;
-      }));
+      },
+      check_given));
+  check_given();
   EXPECT_EQ(raw, bytes);
   return lines;
 }
@@ -100,7 +110,7 @@ TEST(LineScanner, ReportsAReadError) {
   std::istream in(&buffer);
   line_scanner scanner(16);
   EXPECT_FALSE(scanner.scan(
-      in, [](const scanned_line&) { return true; }, [](std::string_view) { return true; }));
+      in, [](const scanned_line&) { return true; }, [](std::string_view) { return true; }, [] {}));
 }
 
 TEST(LineScanner, StopsWhenTheHandlerSaysSo) {
@@ -108,7 +118,8 @@ TEST(LineScanner, StopsWhenTheHandlerSaysSo) {
   line_scanner scanner(16);
   int calls = 0;
   EXPECT_TRUE(scanner.scan(
-      in, [&](const scanned_line&) { return ++calls < 2; }, [](std::string_view) { return true; }));
+      in, [&](const scanned_line&) { return ++calls < 2; }, [](std::string_view) { return true; },
+      [] {}));
   EXPECT_EQ(calls, 2);
 }
 
