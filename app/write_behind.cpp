@@ -6,7 +6,7 @@
 namespace kalvetta {
 
 write_behind_file::write_behind_file(std::size_t block_size)
-    : block_size_(std::max<std::size_t>(block_size, 1)) {
+    : block_size_(std::max<std::size_t>(block_size, 64)) {
   // Blocks go to the system as they are, so a failure shows at once.
   file_.pubsetbuf(nullptr, 0);
 }

@@ -12,7 +12,7 @@ class block_sink {
  public:
   virtual ~block_sink() = default;
 
-  // The block to fill next; never empty.
+  // The block to fill next; never smaller than 64 bytes.
   virtual std::span<char> block() = 0;
   // Passes on the first `used` bytes of the block that block() gave last;
   // false once the output has failed.

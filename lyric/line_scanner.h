@@ -29,6 +29,9 @@ struct scanned_line {
 // of input, or the longest line if that is larger.
 class line_scanner {
  public:
+  // The number of readable bytes that follow every view it hands out.
+  static constexpr std::size_t slack = 64;
+
   explicit line_scanner(std::size_t block_size = std::size_t{1} << 20);
 
   // Goes through `in` from where it stands until it ends or a handler returns
@@ -50,7 +53,7 @@ class line_scanner {
   char* data() { return storage_.get() + front_padding; }
 
   static constexpr std::size_t front_padding = 16;
-  static constexpr std::size_t back_padding = 64;
+  static constexpr std::size_t back_padding = slack;
 
   std::istream* in_ = nullptr;
   // Left uninitialised: a small file touches only the pages it fills.

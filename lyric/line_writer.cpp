@@ -4,13 +4,18 @@
 #include <charconv>
 
 namespace kalvetta {
+namespace {
+
+constexpr std::size_t smallest_block = 16;
+
+}  // namespace
 
 line_writer::line_writer(block_sink& sink) : sink_(&sink) { take_block(); }
 
 line_writer::line_writer(std::ostream& out, std::size_t block_size)
-    : own_block_(new char[std::max<std::size_t>(block_size, 16)]),
+    : own_block_(new char[std::max(block_size, smallest_block) + slack]),
       own_sink_(std::make_unique<ostream_sink>(
-          out, std::span<char>(own_block_.get(), std::max<std::size_t>(block_size, 16)))),
+          out, std::span<char>(own_block_.get(), std::max(block_size, smallest_block) + slack))),
       sink_(own_sink_.get()) {
   take_block();
 }
@@ -18,7 +23,7 @@ line_writer::line_writer(std::ostream& out, std::size_t block_size)
 void line_writer::take_block() {
   const std::span<char> block = sink_->block();
   block_ = block.data();
-  block_size_ = block.size();
+  block_size_ = block.size() - slack;
   used_ = 0;
 }
 
@@ -37,8 +42,8 @@ void line_writer::put_large(std::string_view text) {
 }
 
 void line_writer::number_line(std::string_view key, std::int32_t value) {
-  char digits[16];
-  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  char digits[16 + slack];
+  const auto result = std::to_chars(digits, digits + 16, value);
   put(key);
   put(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
   end_line();

@@ -11,12 +11,20 @@
 
 #include "lyric/block_sink.h"
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 namespace kalvetta {
 
 // Writes lines, each ended with CR LF whatever the input used, into the
-// blocks of a sink.
+// blocks of a sink. It copies in wide steps without looking at the exact
+// length first, so every view handed to it must be followed by at least
+// `line_writer::slack` readable bytes (see padded_text).
 class line_writer {
  public:
+  static constexpr std::size_t slack = 32;
+
   explicit line_writer(block_sink& sink);
   // Writes to `out` through a block of its own.
   explicit line_writer(std::ostream& out, std::size_t block_size = std::size_t{1} << 16);
@@ -60,11 +68,29 @@ class line_writer {
       put_large(text);
       return;
     }
-    // An empty view may carry a null pointer, which memcpy must not get.
-    if (!text.empty()) std::memcpy(block_ + used_, text.data(), text.size());
+    copy_wide(block_ + used_, text.data(), text.size());
     used_ += text.size();
   }
-  void end_line() { put("\r\n"); }
+  void end_line() {
+    if (block_size_ - used_ < 2) flush();
+    std::memcpy(block_ + used_, "\r\n", 2);
+    used_ += 2;
+  }
+  // Copies `size` bytes in steps of `slack`, so up to slack - 1 bytes past
+  // them are read and written too; no call, and no branch on the length
+  // but the loop's own.
+  static void copy_wide(char* to, const char* from, std::size_t size) {
+    for (std::size_t done = 0; done < size; done += slack) {
+#if defined(__SSE2__) || defined(_M_X64)
+      const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + done));
+      const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + done + 16));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + done), low);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + done + 16), high);
+#else
+      std::memcpy(to + done, from + done, slack);
+#endif
+    }
+  }
   void put_large(std::string_view text);
   void take_block();
 
@@ -72,9 +98,22 @@ class line_writer {
   std::unique_ptr<ostream_sink> own_sink_;
   block_sink* sink_;
   char* block_ = nullptr;
-  std::size_t block_size_ = 0;
+  std::size_t block_size_ = 0;  // what may be filled: the block less the slack
   std::size_t used_ = 0;
   bool good_ = true;
+};
+
+// A constant text stored with the slack that line_writer reads past it.
+template <std::size_t N>
+class padded_text {
+ public:
+  consteval padded_text(const char (&text)[N]) {
+    for (std::size_t i = 0; i + 1 < N; ++i) bytes_[i] = text[i];
+  }
+  constexpr std::string_view view() const { return {bytes_, N - 1}; }
+
+ private:
+  char bytes_[N - 1 + line_writer::slack]{};
 };
 
 }  // namespace kalvetta

@@ -65,6 +65,20 @@ constexpr std::array<vowel_run, 24> runs{{
      "xuan"},
 }};
 
+constexpr std::size_t longest_vowel = 3;
+constexpr std::size_t vowel_slot = longest_vowel + 1;
+
+// Every vowel in a slot of its own, with vowel_slack bytes behind the last.
+constexpr auto vowel_pool = [] {
+  std::array<char, runs.size() * vowel_slot + vowel_slack> pool{};
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    for (std::size_t i = 0; i < runs[k].vowel.size() && i < longest_vowel; ++i) {
+      pool[k * vowel_slot + i] = runs[k].vowel[i];
+    }
+  }
+  return pool;
+}();
+
 // Returns false when the table breaks one of its invariants, which stops the
 // build through the static_assert below.
 constexpr bool index_entry(syllable_table& t, int i) {
@@ -96,8 +110,10 @@ constexpr built_table build() {
   built_table b;
   for (auto& slot : b.table.slots) slot = -1;
   std::size_t i = 0;
-  for (const vowel_run& run : runs) {
-    b.valid = b.valid && is_lower_word(run.vowel, 3);
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    const vowel_run& run = runs[k];
+    b.valid = b.valid && is_lower_word(run.vowel, longest_vowel);
+    const std::string_view vowel(vowel_pool.data() + k * vowel_slot, run.vowel.size());
     std::string_view rest = run.syllables;
     while (!rest.empty()) {
       const std::size_t blank = rest.find(' ');
@@ -106,7 +122,7 @@ constexpr built_table build() {
       if (i == table_size || !is_lower_word(word, detail::longest_syllable))
         return {b.table, false};
       b.table.s0[i] = word;
-      b.table.s1[i] = run.vowel;
+      b.table.s1[i] = vowel;
       b.valid = b.valid && index_entry(b.table, static_cast<int>(i));
       ++i;
     }

@@ -16,6 +16,9 @@ namespace kalvetta {
 inline constexpr int nnn = 407;
 inline constexpr std::size_t table_size = nnn + 1;
 
+// The number of readable bytes that follow every s1 entry.
+inline constexpr std::size_t vowel_slack = 32;
+
 struct syllable_table {
   // s0[i] is a toneless lowercase pinyin syllable; s1[i] is its vowel.
   std::array<std::string_view, table_size> s0{};

@@ -1,11 +1,29 @@
 #include "lyric/vcv_converter.h"
 
+#include <string>
+
 #include "lyric/line_keys.h"
 #include "lyric/note_numbers.h"
 #include "lyric/syllable_table.h"
 
 namespace kalvetta {
 namespace {
+
+// Every text the writer is given comes from the scanner's block, a held
+// line, the syllable table or a padded constant, each with enough readable
+// bytes behind it.
+static_assert(line_scanner::slack >= line_writer::slack);
+static_assert(held_line::slack >= line_writer::slack);
+static_assert(vowel_slack >= line_writer::slack);
+
+constexpr padded_text lyric_prefix("Lyric=");
+constexpr padded_text phrase_prefix("Lyric=- ");
+constexpr padded_text blank(" ");
+constexpr padded_text release_suffix(" R");
+constexpr padded_text rest_lyric("Lyric=R");
+constexpr padded_text new_section("[#0000]");
+constexpr padded_text length_prefix("Length=");
+constexpr padded_text intensity_prefix("Intensity=");
 
 // 100 is the intensity UTAU gives a note that has no Intensity line.
 constexpr std::int32_t default_intensity = 100;
@@ -24,19 +42,19 @@ void convert_lyric(vcv_state& state, std::string_view line, line_writer& out) {
   if (const auto found = find_syllable(text)) {
     write_held_length(state, out);
     if (state.last2 != 0) {
-      out.line("Lyric=- ", text);
+      out.line(phrase_prefix.view(), text);
     } else {
-      out.line("Lyric=", state.last, " ", text);
+      out.line(lyric_prefix.view(), state.last, blank.view(), text);
     }
     state.last = fill_table().s1[static_cast<std::size_t>(*found)];
     state.last2 = 0;
   } else if (text == "-") {
     write_held_length(state, out);
-    out.line("Lyric=", state.last, " ", state.last);
+    out.line(lyric_prefix.view(), state.last, blank.view(), state.last);
   } else if (text == "R" || text == "r") {
     if (state.last2 != 0) {
       write_held_length(state, out);
-      out.line("Lyric=R");
+      out.line(rest_lyric.view());
     } else {
       split_rest(state, out);
     }
@@ -79,7 +97,10 @@ void start_file(vcv_state& state) {
 }
 
 void convert_line(vcv_state& state, std::string_view line, line_writer& out) {
-  convert_keyed_line(state, line, find_keys(line), out);
+  // A copy gives the line the readable bytes behind it that the writer needs.
+  std::string padded(line);
+  padded.append(line_writer::slack, '\0');
+  convert_keyed_line(state, std::string_view(padded).substr(0, line.size()), find_keys(line), out);
   keep_held_lines(state);
 }
 
@@ -91,13 +112,13 @@ void split_rest(vcv_state& state, line_writer& out) {
       state.intensity.empty() ? default_intensity : read_held_number(state.intensity.view(), 10);
   const std::int32_t lengthx = release_length(lengthn);
   const std::int32_t intensityx = scale_intensity(intensityn, state.rate);
-  out.number_line("Length=", lengthx);
-  out.line("Lyric=", state.last, " R", {});
+  out.number_line(length_prefix.view(), lengthx);
+  out.line(lyric_prefix.view(), state.last, release_suffix.view(), {});
   out.line(state.notenum.view());
-  out.number_line("Intensity=", intensityx);
-  out.line("[#0000]");
-  out.number_line("Length=", lengthn - lengthx);
-  out.line("Lyric=R");
+  out.number_line(intensity_prefix.view(), intensityx);
+  out.line(new_section.view());
+  out.number_line(length_prefix.view(), lengthn - lengthx);
+  out.line(rest_lyric.view());
   state.last2 = 1;
 }
 

@@ -179,25 +179,38 @@ TEST(LineScanner, KeysSplitAcrossReadsAreFound) {
   }
 }
 
+// `text` with the slack that line_writer may read past it.
+struct padded {
+  explicit padded(std::string text)
+      : size(text.size()), bytes(text + std::string(line_writer::slack, '?')) {}
+  std::string_view view() const { return std::string_view(bytes).substr(0, size); }
+  std::size_t size;
+  std::string bytes;
+};
+
 TEST(LineWriter, EndsEveryLineWithCrLf) {
+  const padded section("[#0000]"), empty(""), phrase("Lyric=- "), ni("ni"), lyric("Lyric="), i("i"),
+      blank(" "), hao("hao"), length("Length="), intensity("Intensity="),
+      z(std::string(100000, 'z')), nul("Lyric=\0"s);
   for (const std::size_t block : {1u, 5u, 65536u}) {
     std::ostringstream out;
     {
       line_writer writer(out, block);
-      writer.line("[#0000]");
-      writer.line("");
-      writer.line("Lyric=- ", "ni");
-      writer.line("Lyric=", "i", " ", "hao");
-      writer.number_line("Length=", -2147483647 - 1);
-      writer.number_line("Intensity=", 72);
-      writer.line(std::string(100000, 'z'));
-      writer.line("Lyric=\0"s);
+      writer.line(section.view());
+      writer.line(empty.view());
+      writer.line(phrase.view(), ni.view());
+      writer.line(lyric.view(), i.view(), blank.view(), hao.view());
+      writer.number_line(length.view(), -2147483647 - 1);
+      writer.number_line(intensity.view(), 72);
+      writer.line(z.view());
+      writer.raw(nul.view());
+      writer.line(nul.view());
       EXPECT_TRUE(writer.flush());
     }
     EXPECT_EQ(out.str(),
               "[#0000]\r\n\r\nLyric=- ni\r\nLyric=i hao\r\nLength=-2147483648\r\n"
               "Intensity=72\r\n" +
-                  std::string(100000, 'z') + "\r\nLyric=\0\r\n"s)
+                  std::string(100000, 'z') + "\r\nLyric=\0Lyric=\0\r\n"s)
         << "block " << block;
   }
 }
@@ -213,7 +226,8 @@ TEST(LineWriter, ReportsAWriteError) {
   full_buffer buffer;
   std::ostream out(&buffer);
   line_writer writer(out);
-  writer.line("Lyric=- ni");
+  const padded text("Lyric=- ni");
+  writer.line(text.view());
   EXPECT_FALSE(writer.flush());
 }
 

@@ -46,9 +46,9 @@ bool write_in_blocks(block_sink& sink, std::string_view bytes, std::size_t used)
 }
 
 TEST_F(WriteBehind, StoresEveryByteInOrderFileAfterFile) {
-  // With 16-byte blocks every file but the smallest goes through the second
+  // With 64-byte blocks every file but the smallest goes through the second
   // thread; the same sink serves one file after another.
-  write_behind_file file(16);
+  write_behind_file file(64);
   std::mt19937 random(7);
   for (const std::size_t size : {0u, 5u, 16u, 17u, 1000u, 3u, 100000u}) {
     for (const std::size_t used : {1u, 7u, 16u}) {
