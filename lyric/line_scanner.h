@@ -9,12 +9,8 @@
 #include <memory>
 #include <string_view>
 
+#include "lyric/chunk_masks.h"
 #include "lyric/line_keys.h"
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define KALVETTA_SSE2 1
-#endif
 
 namespace kalvetta {
 
@@ -67,47 +63,6 @@ class line_scanner {
 
 namespace detail {
 
-// Bit i of each mask stands for byte i of a 64-byte chunk.
-struct chunk_masks {
-  std::uint64_t newlines = 0;    // LF
-  std::uint64_t bare_lf = 0;     // LF without a CR before it
-  std::uint64_t candidates = 0;  // '=' after a key's last letter: 'm', 'h', 'y' or 'c'
-};
-
-// The masks of the 64 bytes at `p`; the byte before `p` must be readable.
-inline chunk_masks scan_chunk(const char* p) {
-  chunk_masks m;
-#ifdef KALVETTA_SSE2
-  const auto bits = [](__m128i hits, int i) {
-    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits))) << (16 * i);
-  };
-  for (int i = 0; i < 4; ++i) {
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i - 1));
-    const __m128i newline = _mm_cmpeq_epi8(b, _mm_set1_epi8('\n'));
-    const __m128i key_end = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(before, _mm_set1_epi8('m')),
-                                                      _mm_cmpeq_epi8(before, _mm_set1_epi8('h'))),
-                                         _mm_or_si128(_mm_cmpeq_epi8(before, _mm_set1_epi8('y')),
-                                                      _mm_cmpeq_epi8(before, _mm_set1_epi8('c'))));
-    m.newlines |= bits(newline, i);
-    m.bare_lf |= bits(_mm_andnot_si128(_mm_cmpeq_epi8(before, _mm_set1_epi8('\r')), newline), i);
-    m.candidates |= bits(_mm_and_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('=')), key_end), i);
-  }
-#else
-  for (int i = 0; i < 64; ++i) {
-    const std::uint64_t bit = std::uint64_t{1} << i;
-    const char before = p[i - 1];
-    if (p[i] == '\n') {
-      m.newlines |= bit;
-      if (before != '\r') m.bare_lf |= bit;
-    } else if (p[i] == '=' && (before == 'm' || before == 'h' || before == 'y' || before == 'c')) {
-      m.candidates |= bit;
-    }
-  }
-#endif
-  return m;
-}
-
 // The bits below `bit` (0 to 63).
 inline std::uint64_t below(std::size_t bit) { return (std::uint64_t{1} << bit) - 1; }
 // The bits above `bit` (0 to 63).
@@ -158,8 +113,16 @@ bool line_scanner::scan(std::istream& in, Handle&& handle, Plain&& plain, Moving
       run = line_start = at + 1;
       return handle(line);
     };
+    // The masks are found for a batch of chunks at a time, in one call.
+    constexpr std::size_t batch_size = 64;
+    chunk_masks batch[batch_size];
+    std::size_t in_batch = batch_size;
     for (std::size_t pos = begin_; pos < end; pos += 64) {
-      chunk_masks m = scan_chunk(base + pos);
+      if (in_batch == batch_size) {
+        find_masks(base + pos, std::min(batch_size, (end - pos + 63) / 64), batch);
+        in_batch = 0;
+      }
+      chunk_masks m = batch[in_batch++];
       if (end - pos < 64) {
         const std::uint64_t valid = below(end - pos);
         m.newlines &= valid;
