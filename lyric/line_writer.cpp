@@ -41,12 +41,16 @@ void line_writer::put_large(std::string_view text) {
   used_ += text.size();
 }
 
+void line_writer::slow_line(std::initializer_list<std::string_view> parts) {
+  for (const std::string_view part : parts) put(part);
+  if (!room_for(2)) flush();
+  end_fitting_line();
+}
+
 void line_writer::number_line(std::string_view key, std::int32_t value) {
   char digits[16 + slack];
   const auto result = std::to_chars(digits, digits + 16, value);
-  put(key);
-  put(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
-  end_line();
+  line(key, std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
 }
 
 bool line_writer::flush() {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <ostream>
 #include <span>
@@ -33,20 +34,23 @@ class line_writer {
 
   // Writes the concatenation of the parts as one line.
   void line(std::string_view a) {
-    put(a);
-    end_line();
+    if (!room_for(a.size() + 2)) return slow_line({a});
+    put_fitting(a);
+    end_fitting_line();
   }
   void line(std::string_view a, std::string_view b) {
-    put(a);
-    put(b);
-    end_line();
+    if (!room_for(a.size() + b.size() + 2)) return slow_line({a, b});
+    put_fitting(a);
+    put_fitting(b);
+    end_fitting_line();
   }
   void line(std::string_view a, std::string_view b, std::string_view c, std::string_view d) {
-    put(a);
-    put(b);
-    put(c);
-    put(d);
-    end_line();
+    if (!room_for(a.size() + b.size() + c.size() + d.size() + 2)) return slow_line({a, b, c, d});
+    put_fitting(a);
+    put_fitting(b);
+    put_fitting(c);
+    put_fitting(d);
+    end_fitting_line();
   }
 
   // Writes bytes that already end with CR LF, such as input lines copied
@@ -63,19 +67,21 @@ class line_writer {
   bool good() const { return good_; }
 
  private:
+  bool room_for(std::size_t size) const { return size <= block_size_ - used_; }
   void put(std::string_view text) {
-    if (text.size() > block_size_ - used_) {
-      put_large(text);
-      return;
-    }
+    if (!room_for(text.size())) return put_large(text);
+    put_fitting(text);
+  }
+  void put_fitting(std::string_view text) {
     copy_wide(block_ + used_, text.data(), text.size());
     used_ += text.size();
   }
-  void end_line() {
-    if (block_size_ - used_ < 2) flush();
+  void end_fitting_line() {
     std::memcpy(block_ + used_, "\r\n", 2);
     used_ += 2;
   }
+  // A line that does not fit the rest of the block.
+  void slow_line(std::initializer_list<std::string_view> parts);
   // Copies `size` bytes in steps of `slack`, so up to slack - 1 bytes past
   // them are read and written too; no call, and no branch on the length
   // but the loop's own.

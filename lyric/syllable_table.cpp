@@ -136,6 +136,8 @@ static_assert(built.valid, "syllable table: wrong count, a bad word or a duplica
 
 }  // namespace
 
-const syllable_table& fill_table() { return built.table; }
+namespace detail {
+constinit const syllable_table the_table = built.table;
+}  // namespace detail
 
 }  // namespace kalvetta

@@ -29,8 +29,13 @@ struct syllable_table {
   std::array<std::int16_t, 1024> slots{};
 };
 
+namespace detail {
+// Complete before the program starts: it is built by the compiler.
+extern const syllable_table the_table;
+}  // namespace detail
+
 // Returns the one syllable table of the program, complete and read-only.
-const syllable_table& fill_table();
+inline const syllable_table& fill_table() { return detail::the_table; }
 
 namespace detail {
 
