@@ -9,7 +9,6 @@
 #include <memory>
 #include <string_view>
 
-#include "lyric/byte_source.h"
 #include "lyric/chunk_masks.h"
 #include "lyric/line_keys.h"
 
@@ -22,66 +21,43 @@ struct scanned_line {
 };
 
 // Reads a stream as lines: LF ends a line, a CR just before that LF belongs
-// to the line end, and a last line without LF is a line too. Holds two
-// blocks of input, one being scanned while the next is read, or the longest
-// line if that is larger.
+// to the line end, and a last line without LF is a line too. Holds one block
+// of input, or the longest line if that is larger.
 class line_scanner {
  public:
   // The number of readable bytes that follow every view it hands out.
   static constexpr std::size_t slack = 64;
 
-  // `block_size` is the number of bytes asked for in one read.
-  explicit line_scanner(std::size_t block_size = std::size_t{1} << 19);
+  explicit line_scanner(std::size_t block_size = std::size_t{1} << 20);
 
-  // Goes through `in` until it ends or a handler returns false. Each run of
-  // plain lines (ended by CR LF, holding no key) goes to plain(bytes) as
-  // read, line ends included; every other line goes to handle(line). What
-  // they are given stays valid until moving() is called, just before the
-  // scanner lets go of the bytes, or until the next scan. Returns false when
-  // reading failed. One scanner can read many streams in turn and keeps its
-  // blocks from one to the next.
+  // Goes through `in` from where it stands until it ends or a handler returns
+  // false. Each run of plain lines (ended by CR LF, holding no key) goes to
+  // plain(bytes) as read, line ends included; every other line goes to
+  // handle(line). What they are given stays valid until moving() is called,
+  // just before the block is moved or read into again, or until the next
+  // scan. Returns false when reading failed. One scanner can read many
+  // streams in turn and keeps its block from one to the next.
   template <class Handle, class Plain, class Moving>
-  bool scan(byte_source& in, Handle&& handle, Plain&& plain, Moving&& moving);
-  template <class Handle, class Plain, class Moving>
-  bool scan(std::istream& in, Handle&& handle, Plain&& plain, Moving&& moving) {
-    istream_source source(in);
-    return scan(source, handle, plain, moving);
-  }
+  bool scan(std::istream& in, Handle&& handle, Plain&& plain, Moving&& moving);
 
  private:
-  struct block {
-    // Left uninitialised: a small file touches only the pages it fills.
-    std::unique_ptr<char[]> storage;
-    std::size_t size = 0;  // bytes from data() on, the room included
-    char* data() const { return storage.get() + front_padding; }
-  };
-  static block make_block(std::size_t size);
-
-  template <class Handle, class Plain, class Moving>
-  bool scan_lines(Handle& handle, Plain& plain, Moving& moving);
-  // Joins the unfinished line to the bytes of the read in flight and asks
-  // for the next; false when no more input came.
+  // Moves the unfinished line to the front and reads more behind it; false
+  // when no more input came.
   bool refill();
-  // Moves the unfinished line to the start of the current block, after
-  // growing it to hold `size` bytes there.
-  void make_room(std::size_t size);
-  void start_read();
-  std::size_t finish_read();
-  char* data() { return blocks_[current_].data(); }
+  // Makes room for `capacity` bytes of input, keeping those read so far.
+  void reserve(std::size_t capacity);
+  char* data() { return storage_.get() + front_padding; }
 
   static constexpr std::size_t front_padding = 16;
   static constexpr std::size_t back_padding = slack;
 
-  byte_source* in_ = nullptr;
-  std::size_t read_size_;
-  // Bytes before each block's read area, where the unfinished line of the
-  // other block is carried; a longer line grows the block instead.
-  std::size_t room_;
-  block blocks_[2];
-  int current_ = 0;        // the block being scanned; the other is being read into
-  bool reading_ = false;   // whether a read into the other block is in flight
+  std::istream* in_ = nullptr;
+  // Left uninitialised: a small file touches only the pages it fills.
+  std::unique_ptr<char[]> storage_;
+  std::size_t capacity_ = 0;
   std::size_t begin_ = 0;  // start of the first line not yet passed on
   std::size_t end_ = 0;    // end of the bytes read
+  bool at_end_ = false;
   bool failed_ = false;
 };
 
@@ -103,23 +79,11 @@ inline std::size_t past_highest(std::uint64_t mask) {
 }  // namespace detail
 
 template <class Handle, class Plain, class Moving>
-bool line_scanner::scan(byte_source& in, Handle&& handle, Plain&& plain, Moving&& moving) {
-  in_ = &in;
-  current_ = 0;
-  begin_ = end_ = room_;
-  failed_ = false;
-  // A LF before the first line keeps keys_ending_at from matching before it.
-  data()[room_ - 1] = '\n';
-  start_read();
-  scan_lines(handle, plain, moving);
-  // Nothing may still be read into the blocks after the scan.
-  if (reading_) finish_read();
-  return !failed_;
-}
-
-template <class Handle, class Plain, class Moving>
-bool line_scanner::scan_lines(Handle& handle, Plain& plain, Moving& moving) {
+bool line_scanner::scan(std::istream& in, Handle&& handle, Plain&& plain, Moving&& moving) {
   using namespace detail;
+  in_ = &in;
+  begin_ = end_ = 0;
+  at_end_ = failed_ = false;
   // Only lines that hold a key or end in a bare LF are looked at one by one;
   // the plain lines between them are found from the masks alone and passed
   // on as one run. The hot loop keeps its state in locals.

@@ -52,7 +52,7 @@ enum class convert_result { ok, read_failed, write_failed };
 class stream_converter {
  public:
   // `input_block` is the size of the blocks read at a time.
-  explicit stream_converter(std::size_t input_block = std::size_t{1} << 19);
+  explicit stream_converter(std::size_t input_block = std::size_t{1} << 20);
 
   // Converts one whole file from `in` to `out`, starting with start_file.
   convert_result convert(vcv_state& state, std::istream& in, std::ostream& out);
