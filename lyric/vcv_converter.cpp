@@ -28,8 +28,8 @@ constexpr padded_text intensity_prefix("Intensity=");
 // 100 is the intensity UTAU gives a note that has no Intensity line.
 constexpr std::int32_t default_intensity = 100;
 
-// Large blocks halve the system calls of a big file; as the memory is never
-// cleared, a small file touches only the pages it fills.
+// The output block for streams; never cleared, so a small file touches only
+// the pages it fills.
 constexpr std::size_t output_block_size = std::size_t{1} << 19;
 
 void write_held_length(const vcv_state& state, line_writer& out) {
