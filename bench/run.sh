@@ -42,6 +42,13 @@ for _ in $(seq "$runs"); do
   run_once dd_big /dev/null /dev/null dd if=big.ust of=dd.out bs=1M status=none
   run_once awk_big /dev/null awk.out awk 1 big.ust
 done
+# The same two again, each into a folder without its earlier output.
+for _ in $(seq "$runs"); do
+  rm -f big_VCV.ust
+  run_once kalvetta_fresh ratio /dev/null "$bin/kalvetta" big.ust
+  rm -f dd.out
+  run_once dd_fresh /dev/null /dev/null dd if=big.ust of=dd.out bs=1M status=none
+done
 for _ in $(seq "$runs"); do
   run_once kalvetta_small ratio /dev/null "$bin/kalvetta" small.ust
   run_once kalvetta_many ratio /dev/null "$bin/kalvetta" "${many[@]}"
@@ -50,6 +57,8 @@ done
 kalvetta_big=$(result kalvetta_big)
 dd_big=$(result dd_big)
 awk_big=$(result awk_big)
+kalvetta_fresh=$(result kalvetta_fresh)
+dd_fresh=$(result dd_fresh)
 kalvetta_small=$(result kalvetta_small)
 kalvetta_many=$(result kalvetta_many)
 cp_many=$(result cp_many)
@@ -65,3 +74,6 @@ echo "| 200 MB file, vs awk 1 | $(seconds "$kalvetta_big") s | $(seconds "$awk_b
 echo "| 10,000 files of 20 KB, vs cp | $(seconds "$kalvetta_many") s | $(seconds "$cp_many") s | $(ratio "$(seconds "$kalvetta_many")" "$(seconds "$cp_many")") | at most 3 |"
 echo "| peak memory, 2 MB file | $(kib "$kalvetta_small") KiB | | | at most 6 MB |"
 echo "| peak memory, 200 MB file | $(kib "$kalvetta_big") KiB | | | at most 6 MB, as for 2 MB |"
+echo
+echo "200 MB file with no earlier output to replace: kalvetta $(seconds "$kalvetta_fresh") s," \
+  "dd bs=1M $(seconds "$dd_fresh") s, ratio $(ratio "$(seconds "$kalvetta_fresh")" "$(seconds "$dd_fresh")")"
