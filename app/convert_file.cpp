@@ -15,8 +15,9 @@ namespace fs = std::filesystem;
 namespace kalvetta {
 namespace {
 
+// `error` is an errno value, or 0 or -1 when the cause is not known.
 std::string reason_from_errno(int error, std::string_view fallback) {
-  if (error == 0) return std::string(fallback);
+  if (error <= 0) return std::string(fallback);
   return std::generic_category().message(error);
 }
 

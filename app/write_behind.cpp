@@ -42,9 +42,12 @@ std::span<char> write_behind_file::block() {
 }
 
 void write_behind_file::store(const char* data, std::size_t size) {
+  // The caller's errno is left as it was: it may still tell why a read failed.
+  const int callers_errno = errno;
   errno = 0;
   const auto length = static_cast<std::streamsize>(size);
   if (file_.sputn(data, length) != length && error_ == 0) error_ = errno != 0 ? errno : -1;
+  errno = callers_errno;
 }
 
 bool write_behind_file::hand_over(std::size_t used) {

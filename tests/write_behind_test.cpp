@@ -63,6 +63,17 @@ TEST_F(WriteBehind, StoresEveryByteInOrderFileAfterFile) {
   }
 }
 
+TEST_F(WriteBehind, StoringTheFirstBlockLeavesErrnoAsItWas) {
+  // The first block is stored on the caller's thread, where errno may still
+  // hold the cause of a failed read.
+  write_behind_file file(64);
+  ASSERT_EQ(file.open(folder_ / "out.bin"), 0);
+  errno = EIO;
+  EXPECT_TRUE(write_in_blocks(file, "Lyric=ni\r\n", 64));
+  EXPECT_EQ(errno, EIO);
+  EXPECT_EQ(file.close(), 0);
+}
+
 TEST_F(WriteBehind, ReportsWhyTheFileCannotBeCreated) {
   write_behind_file file;
   EXPECT_EQ(file.open(folder_ / "missing" / "out.bin"), ENOENT);
