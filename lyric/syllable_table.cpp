@@ -140,4 +140,11 @@ namespace detail {
 constinit const syllable_table the_table = built.table;
 }  // namespace detail
 
+bool is_vowel(std::string_view text) {
+  for (const vowel_run& run : runs) {
+    if (run.vowel == text) return true;
+  }
+  return false;
+}
+
 }  // namespace kalvetta

@@ -80,6 +80,9 @@ constexpr std::size_t slot_of(std::uint64_t packed) {
 
 }  // namespace detail
 
+// True when `text` is one of the vowels of the table (an s1 value) byte for byte.
+bool is_vowel(std::string_view text);
+
 // Index of the entry whose syllable equals `text` byte for byte, if any.
 inline std::optional<int> find_syllable(std::string_view text) {
   using namespace detail;

@@ -22,6 +22,7 @@ constexpr padded_text blank(" ");
 constexpr padded_text release_suffix(" R");
 constexpr padded_text rest_lyric("Lyric=R");
 constexpr padded_text new_section("[#0000]");
+constexpr padded_text insert_section("[#INSERT]");
 constexpr padded_text length_prefix("Length=");
 constexpr padded_text intensity_prefix("Intensity=");
 
@@ -34,6 +35,12 @@ constexpr std::size_t output_block_size = std::size_t{1} << 19;
 
 void write_held_length(const vcv_state& state, line_writer& out) {
   if (!state.length.empty()) out.line(state.length.view());
+}
+
+// The number in the held Length line, right after "Length=" at its start;
+// 0 before the first Length line.
+std::int32_t held_length_number(const vcv_state& state) {
+  return state.length.empty() ? 0 : read_held_number(state.length.view(), 7);
 }
 
 void convert_lyric(vcv_state& state, std::string_view line, line_writer& out) {
@@ -52,9 +59,12 @@ void convert_lyric(vcv_state& state, std::string_view line, line_writer& out) {
     write_held_length(state, out);
     out.line(lyric_prefix.view(), state.last, blank.view(), state.last);
   } else if (text == "R" || text == "r") {
-    if (state.last2 != 0) {
+    if (state.last2 != 0 ||
+        (state.options.keep_short_rests && release_length(held_length_number(state)) < 1)) {
+      // A rest ends the phrase whether or not it is split.
       write_held_length(state, out);
       out.line(rest_lyric.view());
+      state.last2 = 1;
     } else {
       split_rest(state, out);
     }
@@ -105,18 +115,19 @@ void convert_line(vcv_state& state, std::string_view line, line_writer& out) {
 }
 
 void split_rest(vcv_state& state, line_writer& out) {
-  // The numbers stand right after "Length=" and "Intensity=" at the start
-  // of their lines.
-  const std::int32_t lengthn = state.length.empty() ? 0 : read_held_number(state.length.view(), 7);
+  // The intensity stands right after "Intensity=" at the start of its line.
+  const std::int32_t lengthn = held_length_number(state);
   const std::int32_t intensityn =
       state.intensity.empty() ? default_intensity : read_held_number(state.intensity.view(), 10);
   const std::int32_t lengthx = release_length(lengthn);
   const std::int32_t intensityx = scale_intensity(intensityn, state.rate);
   out.number_line(length_prefix.view(), lengthx);
   out.line(lyric_prefix.view(), state.last, release_suffix.view(), {});
-  out.line(state.notenum.view());
+  if (!state.notenum.empty() || !state.options.skip_missing_notenum) {
+    out.line(state.notenum.view());
+  }
   out.number_line(intensity_prefix.view(), intensityx);
-  out.line(new_section.view());
+  out.line(state.options.insert_sections ? insert_section.view() : new_section.view());
   out.number_line(length_prefix.view(), lengthn - lengthx);
   out.line(rest_lyric.view());
   state.last2 = 1;

@@ -14,6 +14,23 @@
 
 namespace kalvetta {
 
+// How split rests are written. The defaults give kalvetta's own files; an
+// editor's plugin file needs each difference.
+struct vcv_options {
+  // The section that a split adds is "[#INSERT]", which an editor applies
+  // as a new note, rather than "[#0000]".
+  bool insert_sections = false;
+  // A rest whose release note would be shorter than one tick stays a plain
+  // rest, rather than being split into notes of length 0.
+  bool keep_short_rests = false;
+  // A split with no NoteNum line held leaves that line out rather than
+  // writing an empty one.
+  bool skip_missing_notenum = false;
+
+  // The options of a plugin file: every difference at once.
+  static constexpr vcv_options plugin() { return {true, true, true}; }
+};
+
 // What the converter remembers between lines. One state serves a whole run:
 // start_file resets the per-file parts, and the held Length and Intensity
 // lines carry over from one file to the next.
@@ -32,6 +49,8 @@ struct vcv_state {
   held_line intensity;
   // Ratio of a release note's intensity to the note before it.
   double rate = 1.0;
+  // How rests are split; set once per run.
+  vcv_options options;
 };
 
 // Prepares `state` for the first line of a new file.

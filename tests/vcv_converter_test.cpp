@@ -28,9 +28,10 @@ std::string convert(vcv_state& state, const std::string& input) {
   return out.str();
 }
 
-std::string convert_new(const lines& input, double rate = 0.8) {
+std::string convert_new(const lines& input, double rate = 0.8, vcv_options options = {}) {
   vcv_state state;
   state.rate = rate;
+  state.options = options;
   return convert(state, join(input, "\n"));
 }
 
@@ -162,6 +163,30 @@ TEST(VcvConverter, SplitsRestLengths) {
   }
 }
 
+TEST(VcvConverter, PluginOptionsKeepShortRestsAndAddInsertSections) {
+  const std::vector<example> examples{
+      {"a split adds [#INSERT]",
+       {"Length=480", "Lyric=ba", "NoteNum=60", "Length=480", "Lyric=R"},
+       {"Length=480", "Lyric=- ba", "NoteNum=60", "Length=120", "Lyric=a R", "NoteNum=60",
+        "Intensity=80", "[#INSERT]", "Length=360", "Lyric=R"}},
+      {"no NoteNum line held: none written",
+       {"Length=480", "Lyric=ba", "Length=2", "Lyric=r"},
+       {"Length=480", "Lyric=- ba", "Length=1", "Lyric=a R", "Intensity=80", "[#INSERT]",
+        "Length=1", "Lyric=R"}},
+      {"rests of length 1, 0 and -5 stay rests and end the phrase",
+       {"Length=480", "Lyric=ba", "Length=1", "Lyric=r", "Length=480", "Lyric=ni", "Length=0",
+        "Lyric=R", "Length=480", "Lyric=-", "Length=-5", "Lyric=R", "Length=480", "Lyric=a"},
+       {"Length=480", "Lyric=- ba", "Length=1", "Lyric=R", "Length=480", "Lyric=- ni", "Length=0",
+        "Lyric=R", "Length=480", "Lyric=i i", "Length=-5", "Lyric=R", "Length=480", "Lyric=- a"}},
+      {"a rest with no Length line held is too short to split",
+       {"Lyric=ba", "Lyric=R", "Lyric=a"},
+       {"Lyric=- ba", "Lyric=R", "Lyric=- a"}},
+  };
+  for (const example& e : examples) {
+    EXPECT_EQ(convert_new(e.input, 0.8, vcv_options::plugin()), join(e.output, "\r\n")) << e.what;
+  }
+}
+
 TEST(VcvConverter, ScalesTheIntensityOfTheNoteBefore) {
   const std::pair<std::string, std::string> examples[] = {
       {"Intensity=90", "Intensity=72"},   {"Intensity=100", "Intensity=80"},
@@ -234,6 +259,7 @@ TEST(VcvConverter, StreamAgreesWithLineByLineOnRandomInput) {
     vcv_state by_stream;
     vcv_state by_line;
     by_stream.rate = by_line.rate = 0.8;
+    if (i % 2 == 1) by_stream.options = by_line.options = vcv_options::plugin();
     const std::string streamed = convert(by_stream, input);
     ASSERT_EQ(streamed, testing::convert_line_by_line(by_line, input)) << '"' << input << '"';
   }

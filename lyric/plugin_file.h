@@ -1,0 +1,42 @@
+// The file through which UTAU and OpenUtau hand a plugin the selected notes,
+// and its conversion: the notes as in a song, the other sections as the
+// editors expect them back.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "lyric/line_writer.h"
+#include "lyric/vcv_converter.h"
+
+namespace kalvetta {
+
+enum class plugin_section {
+  settings,  // [#VERSION], [#SETTING] and any lines before the first header: read-only
+  prev,      // [#PREV]: the note before the selection
+  notes,     // a selected note, such as [#0012]; also any other header
+  next,      // [#NEXT]: the note after the selection
+};
+
+// The section that `line` opens, or nothing when it is no section header
+// (a header starts with "[#"; a UTF-8 byte-order mark before it is allowed).
+std::optional<plugin_section> section_of(std::string_view line);
+
+// The number of selected notes in the plugin file `text`.
+std::size_t count_selected_notes(std::string_view text);
+
+// The syllable that a lyric of the note before the selection stands for:
+// the lyric itself, or "ni" for "- ni" and for a vowel, a blank and a
+// syllable ("a ni"), as this program writes them.
+std::string_view syllable_behind(std::string_view lyric);
+
+// Writes to `out` what an editor is to read back from the plugin file
+// `text`: [#VERSION] and [#SETTING] as they are; [#PREV] read but not
+// written, so that its lines are held and its lyric decides whether the
+// first selected note continues a phrase; the selected notes converted
+// as a song's notes, with vcv_options::plugin(); [#NEXT] left out. Sets
+// those options in `state` and starts it afresh with start_file.
+void convert_plugin_file(vcv_state& state, std::string_view text, line_writer& out);
+
+}  // namespace kalvetta
