@@ -1,8 +1,11 @@
 // Feeds arbitrary bytes through the converter: the first eight bytes are the
 // ratio, the next one picks the read block size, and the rest is split into
-// files at each "#EOF". Checks that the whole-stream path writes exactly what
-// converting the lines one by one writes, that every output line ends with
-// CR LF, and that every input line without a key is copied, in order.
+// files at each "#EOF". Checks, with the options of songs and of plugin
+// files alike, that the whole-stream path writes exactly what converting the
+// lines one by one writes, that every output line ends with CR LF, and that
+// every input line without a key is copied, in order. Each file is also
+// converted as a plugin file, which must add no line without "=" inside a
+// section that the input did not have.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,9 +13,11 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "lyric/line_keys.h"
+#include "lyric/plugin_file.h"
 #include "lyric/vcv_converter.h"
 #include "tests/reference.h"
 
@@ -24,6 +29,14 @@ void check(bool ok) {
   if (!ok) std::abort();
 }
 
+void check_crlf(const std::string& output) {
+  check(output.empty() || output.ends_with("\r\n"));
+  for (std::size_t lf = output.find('\n'); lf != std::string::npos;
+       lf = output.find('\n', lf + 1)) {
+    check(lf > 0 && output[lf - 1] == '\r');
+  }
+}
+
 void check_file(kalvetta::stream_converter& converter, kalvetta::vcv_state& streamed,
                 kalvetta::vcv_state& by_line, std::string_view input) {
   std::istringstream in{std::string(input)};
@@ -32,12 +45,7 @@ void check_file(kalvetta::stream_converter& converter, kalvetta::vcv_state& stre
   const std::string output = out.str();
 
   check(output == kalvetta::testing::convert_line_by_line(by_line, input));
-
-  check(output.empty() || output.ends_with("\r\n"));
-  for (std::size_t lf = output.find('\n'); lf != std::string::npos;
-       lf = output.find('\n', lf + 1)) {
-    check(lf > 0 && output[lf - 1] == '\r');
-  }
+  check_crlf(output);
 
   const std::vector<std::string_view> written = split_lines(output);
   std::size_t next = 0;
@@ -49,6 +57,23 @@ void check_file(kalvetta::stream_converter& converter, kalvetta::vcv_state& stre
   }
 }
 
+void check_plugin_file(double rate, std::string_view input) {
+  kalvetta::vcv_state state;
+  state.rate = rate;
+  std::ostringstream out;
+  kalvetta::line_writer writer(out);
+  kalvetta::convert_plugin_file(state, input, writer);
+  check(writer.flush());
+  const std::string output = out.str();
+  check_crlf(output);
+  const std::vector<std::string_view> read = split_lines(input);
+  const std::unordered_set<std::string_view> input_lines(read.begin(), read.end());
+  for (std::string_view line : split_lines(output)) {
+    if (line.find('=') != std::string_view::npos || kalvetta::section_of(line)) continue;
+    check(input_lines.contains(line));
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -57,11 +82,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::memcpy(&streamed.rate, data, sizeof streamed.rate);
   kalvetta::vcv_state by_line;
   by_line.rate = streamed.rate;
+  kalvetta::vcv_state plugin_streamed = streamed;
+  kalvetta::vcv_state plugin_by_line = streamed;
+  plugin_streamed.options = plugin_by_line.options = kalvetta::vcv_options::plugin();
   kalvetta::stream_converter converter(std::size_t{1} + data[8]);
   std::string_view rest(reinterpret_cast<const char*>(data) + 9, size - 9);
   for (;;) {
     const std::size_t mark = rest.find("#EOF");
-    check_file(converter, streamed, by_line, rest.substr(0, mark));
+    const std::string_view file = rest.substr(0, mark);
+    check_file(converter, streamed, by_line, file);
+    check_file(converter, plugin_streamed, plugin_by_line, file);
+    check_plugin_file(streamed.rate, file);
     if (mark == std::string_view::npos) break;
     rest.remove_prefix(mark + 4);
   }
