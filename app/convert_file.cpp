@@ -3,11 +3,11 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <system_error>
 
 #include "app/platform.h"
+#include "app/temporary_name.h"
 #include "app/write_behind.h"
 
 namespace fs = std::filesystem;
@@ -25,19 +25,6 @@ void report(std::ostream& err, std::string_view what, std::string_view name,
             std::string_view reason) {
   err << "kalvetta: cannot " << what << ' ' << name << ": " << reason << '\n';
   err.flush();
-}
-
-// A name beside `output` that no file has yet.
-fs::path temporary_beside(const fs::path& output) {
-  static std::mt19937_64 random{std::random_device{}()};
-  for (;;) {
-    fs::path candidate = output;
-    candidate += ".";
-    candidate += std::to_string(random() % 100000000);
-    candidate += ".tmp";
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(candidate, ec))) return candidate;
-  }
 }
 
 bool open_input(std::ifstream& in, const fs::path& path, std::string_view name, std::ostream& err) {

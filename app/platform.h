@@ -17,6 +17,9 @@ std::filesystem::path path_from_arg(std::string_view arg);
 // on failure returns why, else an empty string.
 std::string replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// The program's own executable file; empty when the system does not say.
+std::filesystem::path program_file();
+
 #ifdef _WIN32
 // A UTF-16 argument of the wide entry point, as UTF-8.
 std::string utf8_argument(const wchar_t* arg);

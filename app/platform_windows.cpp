@@ -58,6 +58,19 @@ console_session::~console_session() {
   if (previous_output_code_page_ != 0) SetConsoleOutputCP(previous_output_code_page_);
 }
 
+std::filesystem::path program_file() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD size = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (size == 0) return {};
+    if (size < path.size()) {
+      path.resize(size);
+      return std::filesystem::path(path);
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
 std::string utf8_argument(const wchar_t* arg) {
   return utf8_from_wide(arg, static_cast<int>(wcslen(arg)));
 }

@@ -1,0 +1,119 @@
+#include "app/plugin_run.h"
+
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <system_error>
+
+#include "app/console.h"
+#include "app/platform.h"
+#include "app/plugin_settings.h"
+#include "app/write_over.h"
+#include "lyric/plugin_file.h"
+
+namespace fs = std::filesystem;
+
+namespace kalvetta {
+namespace {
+
+constexpr std::string_view usage =
+    "kalvetta-plugin: give it the one file of selected notes that UTAU or OpenUtau hands a "
+    "plugin (usage: kalvetta-plugin FILE)\n";
+
+void report(std::ostream& err, std::string_view what, std::string_view name,
+            std::string_view reason) {
+  err << "kalvetta-plugin: " << what << ' ' << name << ": " << reason << '\n';
+  err.flush();
+}
+
+bool ends_with_ust_in_any_case(std::string_view name) {
+  if (name.size() < 4) return false;
+  const std::string_view end = name.substr(name.size() - 4);
+  return end[0] == '.' && (end[1] | 0x20) == 'u' && (end[2] | 0x20) == 's' &&
+         (end[3] | 0x20) == 't';
+}
+
+// The bytes of the file `name`, or nothing after reporting why not.
+std::optional<std::string> read_whole(const fs::path& path, std::string_view name,
+                                      std::ostream& err) {
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) {
+    report(err, "cannot read", name, std::make_error_code(std::errc::is_a_directory).message());
+    return std::nullopt;
+  }
+  errno = 0;
+  std::ifstream in(path, std::ios::binary);
+  if (!in.is_open()) {
+    report(err, "cannot read", name,
+           errno != 0 ? std::generic_category().message(errno) : "it cannot be opened");
+    return std::nullopt;
+  }
+  std::string bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
+  if (in.bad()) {
+    report(err, "cannot read", name, "reading failed");
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+// The ratio from the settings file, or else from the user.
+std::optional<double> find_ratio(const fs::path& settings_path, std::istream& in, std::ostream& out,
+                                 std::ostream& err) {
+  const plugin_settings settings = read_plugin_settings(settings_path);
+  if (settings.ratio) {
+    out << "Using the ratio " << settings.ratio_text << " from " << settings_path.string() << ".\n";
+    out.flush();
+    return settings.ratio;
+  }
+  if (!settings.bad_ratio_line.empty()) {
+    err << "kalvetta-plugin: " << settings.bad_ratio_line << " in " << settings_path.string()
+        << " is not a number, so the ratio is asked for\n";
+    err.flush();
+  }
+  write_greeting(out);
+  return read_ratio(in, out);
+}
+
+}  // namespace
+
+int run_plugin(const std::vector<std::string>& args, const fs::path& settings, std::istream& in,
+               std::ostream& out, std::ostream& err) {
+  if (args.size() != 1) {
+    err << usage;
+    return 2;
+  }
+  const std::string& name = args.front();
+  if (ends_with_ust_in_any_case(name)) {
+    err << "kalvetta-plugin: " << name
+        << " is a song; the plugin only edits the file an editor hands it. Convert songs with "
+           "kalvetta.\n";
+    return 2;
+  }
+  const fs::path path = path_from_arg(name);
+  const std::optional<std::string> original = read_whole(path, name, err);
+  if (!original) return 1;
+  if (count_selected_notes(*original) == 0) {
+    out << name << " holds no selected note; it is left as it was.\n";
+    return 0;
+  }
+  const std::optional<double> ratio = find_ratio(settings, in, out, err);
+  if (!ratio) {
+    err << "kalvetta-plugin: no volume ratio was entered, so " << name << " was left as it was\n";
+    return 1;
+  }
+  vcv_state state;
+  state.rate = *ratio;
+  std::ostringstream converted;
+  line_writer writer(converted);
+  convert_plugin_file(state, *original, writer);
+  writer.flush();
+  if (const std::string reason = write_over(path, converted.view(), *original); !reason.empty()) {
+    report(err, "cannot write", name, reason);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace kalvetta

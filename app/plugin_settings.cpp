@@ -1,0 +1,72 @@
+#include "app/plugin_settings.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "app/console.h"
+
+namespace kalvetta {
+namespace {
+
+std::string_view trim(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool is_ratio_key(std::string_view key) {
+  constexpr std::string_view ratio = "ratio";
+  if (key.size() != ratio.size()) return false;
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    if ((key[i] | 0x20) != ratio[i]) return false;
+  }
+  return true;
+}
+
+// The whole value must be the number: "0,8" would otherwise be read as 0.
+std::optional<double> whole_number(std::string_view value) {
+  for (const char c : value) {
+    const bool number_char =
+        (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' || c == 'e' || c == 'E';
+    if (!number_char) return std::nullopt;
+  }
+  return parse_ratio(value);
+}
+
+}  // namespace
+
+plugin_settings parse_plugin_settings(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  plugin_settings settings;
+  while (!text.empty()) {
+    const std::size_t lf = text.find('\n');
+    const std::string_view line = trim(text.substr(0, lf));
+    text = lf == std::string_view::npos ? std::string_view{} : text.substr(lf + 1);
+    const std::size_t equals = line.find('=');
+    if (line.empty() || line.front() == ';' || line.front() == '#' || line.front() == '[' ||
+        equals == std::string_view::npos || !is_ratio_key(trim(line.substr(0, equals)))) {
+      continue;
+    }
+    const std::string_view value = trim(line.substr(equals + 1));
+    if (const auto ratio = whole_number(value)) {
+      settings.ratio = ratio;
+      settings.ratio_text = value;
+      settings.bad_ratio_line.clear();
+    } else {
+      settings.ratio.reset();
+      settings.ratio_text.clear();
+      settings.bad_ratio_line = line;
+    }
+  }
+  return settings;
+}
+
+plugin_settings read_plugin_settings(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in.is_open()) return {};
+  return parse_plugin_settings(
+      std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+}
+
+}  // namespace kalvetta

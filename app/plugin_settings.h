@@ -1,0 +1,32 @@
+// The settings file that lets kalvetta-plugin run without asking: a line
+// "ratio=NUMBER" in kalvetta-plugin.ini beside the program.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kalvetta {
+
+// The name of the settings file, looked for beside the program.
+inline constexpr std::string_view plugin_settings_name = "kalvetta-plugin.ini";
+
+struct plugin_settings {
+  // The ratio to use, when the file gives one.
+  std::optional<double> ratio;
+  // The number as the file writes it, for telling the user.
+  std::string ratio_text;
+  // A "ratio=" line whose value is not a number, as written; empty if none.
+  std::string bad_ratio_line;
+};
+
+// The settings in the text of a settings file: lines of key=value (the key
+// in any case, blanks around key and value allowed), ';' or '#' comments and
+// [section] lines ignored. The last ratio line counts.
+plugin_settings parse_plugin_settings(std::string_view text);
+
+// The settings in the file `path`; none when it cannot be read.
+plugin_settings read_plugin_settings(const std::filesystem::path& path);
+
+}  // namespace kalvetta
