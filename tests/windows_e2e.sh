@@ -67,6 +67,34 @@ grep -q 'cannot write b_VCV.ust' stderr.txt || fail "no error for b_VCV.ust: $(c
 cmp -s a_VCV.ust "$work/ref/a_VCV.ust" || fail "a_VCV.ust differs after writing over it"
 if ls ./*.tmp > /dev/null 2>&1; then fail "temporary files left: $(ls ./*.tmp)"; fi
 
+# The plugin, as an editor starts it: one temporary file, converted in place
+# exactly as the build for this system converts it; then with the ratio
+# from a settings file beside the exe.
+plugin_exe="$(dirname "$exe")/kalvetta-plugin.exe"
+plugin_reference="$(dirname "$reference")/kalvetta-plugin"
+mkdir -p "$work/plugin/bin" "$work/plugin/ref"
+cp "$plugin_exe" "$work/plugin/bin/"
+selection=$(printf '[#SETTING]\r\nTempo=120.00\r\n[#PREV]\r\nLength=480\r\nLyric=a ni\r\nIntensity=90\r\n[#0012]\r\nLength=480\r\nLyric=hao\r\nNoteNum=62\r\n[#0013]\r\nLength=480\r\nLyric=R\r\n[#NEXT]\r\nLength=480\r\nLyric=\x82\xa0\r\n_')
+printf '%s' "${selection%_}" > "$work/plugin/utau1.tmp"
+cp "$work/plugin/utau1.tmp" "$work/plugin/ref/utau1.tmp"
+cd "$work/plugin"
+status=0
+printf '0.8\r\n' | "$wine_run" bin/kalvetta-plugin.exe utau1.tmp > stdout.txt 2> stderr.txt || status=$?
+printf '0.8\n' | "$plugin_reference" ref/utau1.tmp > /dev/null
+[ "$status" = 0 ] || fail "plugin exit status $status: $(cat stderr.txt)"
+cmp -s utau1.tmp ref/utau1.tmp || fail "the plugin's result differs from the reference build's"
+grep -q '\[#INSERT\]' utau1.tmp || fail "the plugin split no rest"
+printf 'ratio=0.5\r\n' > bin/kalvetta-plugin.ini
+printf '%s' "${selection%_}" > utau2.tmp
+status=0
+"$wine_run" bin/kalvetta-plugin.exe utau2.tmp < /dev/null > stdout.txt 2> stderr.txt || status=$?
+[ "$status" = 0 ] || fail "plugin with settings: exit status $status: $(cat stderr.txt)"
+grep -q 'kalvetta-plugin.ini' stdout.txt || fail "plugin did not say where its ratio came from: $(cat stdout.txt)"
+grep -q 'Intensity=45' utau2.tmp || fail "plugin did not use the ratio of its settings file"
+left=$(ls -A . bin | tr '\n' ' ')
+[ "$left" = ".: bin ref stderr.txt stdout.txt utau1.tmp utau2.tmp  bin: kalvetta-plugin.exe kalvetta-plugin.ini " ] \
+  || fail "the plugin left other files: $left"
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures failed"
   exit 1
