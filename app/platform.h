@@ -13,6 +13,9 @@ namespace kalvetta {
 // and plain bytes elsewhere, as are the names the program prints.
 std::filesystem::path path_from_arg(std::string_view arg);
 
+// The name of `path` spelt as the program prints names (see path_from_arg).
+std::string name_of(const std::filesystem::path& path);
+
 // Puts `from` in the place of `to` in one step, replacing any file there;
 // on failure returns why, else an empty string.
 std::string replace_file(const std::filesystem::path& from, const std::filesystem::path& to);

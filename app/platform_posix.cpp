@@ -14,6 +14,8 @@ std::filesystem::path path_from_arg(std::string_view arg) {
   return std::filesystem::path(std::string(arg));
 }
 
+std::string name_of(const std::filesystem::path& path) { return path.string(); }
+
 std::string replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
   std::error_code ec;
   std::filesystem::rename(from, to, ec);

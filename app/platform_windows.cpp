@@ -45,6 +45,11 @@ std::filesystem::path path_from_arg(std::string_view arg) {
       std::u8string(reinterpret_cast<const char8_t*>(arg.data()), arg.size()));
 }
 
+std::string name_of(const std::filesystem::path& path) {
+  const std::wstring& wide = path.native();
+  return utf8_from_wide(wide.c_str(), static_cast<int>(wide.size()));
+}
+
 std::string replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return {};
   return describe(GetLastError());

@@ -63,12 +63,12 @@ std::optional<double> find_ratio(const fs::path& settings_path, std::istream& in
                                  std::ostream& err) {
   const plugin_settings settings = read_plugin_settings(settings_path);
   if (settings.ratio) {
-    out << "Using the ratio " << settings.ratio_text << " from " << settings_path.string() << ".\n";
+    out << "Using the ratio " << settings.ratio_text << " from " << name_of(settings_path) << ".\n";
     out.flush();
     return settings.ratio;
   }
   if (!settings.bad_ratio_line.empty()) {
-    err << "kalvetta-plugin: " << settings.bad_ratio_line << " in " << settings_path.string()
+    err << "kalvetta-plugin: " << settings.bad_ratio_line << " in " << name_of(settings_path)
         << " is not a number, so the ratio is asked for\n";
     err.flush();
   }

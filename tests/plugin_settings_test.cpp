@@ -1,0 +1,52 @@
+#include "app/plugin_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace kalvetta {
+namespace {
+
+TEST(PluginSettings, FindsTheRatio) {
+  const std::pair<std::string, double> accepted[] = {
+      {"ratio=0.8", 0.8},
+      {"ratio=0.8\r\n", 0.8},
+      {"\xEF\xBB\xBFratio=1.5\n", 1.5},
+      {"  Ratio = 2 \t\r\n", 2},
+      {"RATIO=-1e-2", -0.01},
+      {"[kalvetta]\n; ratio=9\n# ratio=9\nother=1\nratio=0.5\n", 0.5},
+      {"ratio=abc\nratio=0.7\n", 0.7},
+  };
+  for (const auto& [text, ratio] : accepted) {
+    const plugin_settings settings = parse_plugin_settings(text);
+    ASSERT_TRUE(settings.ratio.has_value()) << text;
+    EXPECT_EQ(*settings.ratio, ratio) << text;
+    EXPECT_EQ(settings.bad_ratio_line, "") << text;
+  }
+  EXPECT_EQ(parse_plugin_settings("ratio = 0.80 \r\n").ratio_text, "0.80");
+}
+
+TEST(PluginSettings, RejectsWhatIsNoRatio) {
+  const std::pair<std::string, std::string> rejected[] = {
+      {"", ""},
+      {"; ratio=0.8\n", ""},
+      {"ratios=0.8\n", ""},
+      {"rate=0.8\n", ""},
+      {"ratio 0.8\n", ""},
+      {"ratio=0,8\n", "ratio=0,8"},
+      {"ratio=0.8 dB\r\n", "ratio=0.8 dB"},
+      {"ratio=\n", "ratio="},
+      {"ratio=inf\n", "ratio=inf"},
+      {"ratio=1e999\n", "ratio=1e999"},
+      {"ratio=0.7\nratio=x\n", "ratio=x"},
+  };
+  for (const auto& [text, bad] : rejected) {
+    const plugin_settings settings = parse_plugin_settings(text);
+    EXPECT_FALSE(settings.ratio.has_value()) << text;
+    EXPECT_EQ(settings.bad_ratio_line, bad) << text;
+  }
+}
+
+}  // namespace
+}  // namespace kalvetta
