@@ -59,6 +59,20 @@ inline void write_file(const fs::path& path, const std::string& bytes) {
   out << bytes;
 }
 
+// The command line that starts `program` with `args`: through the emulator
+// where this build runs under one.
+inline std::vector<std::string> command_line(const std::string& program,
+                                             const std::vector<std::string>& args) {
+#ifdef KALVETTA_EMULATOR
+  std::vector<std::string> command{KALVETTA_EMULATOR};
+#else
+  std::vector<std::string> command;
+#endif
+  command.push_back(program);
+  command.insert(command.end(), args.begin(), args.end());
+  return command;
+}
+
 class Program : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -79,6 +93,10 @@ class Program : public ::testing::Test {
                  const std::string& program = KALVETTA_EXE) {
     const fs::path io = dir_ / ".run";
     write_file(io / "in", input);
+    const std::vector<std::string> command = command_line(program, args);
+    std::vector<char*> argv;
+    for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
       if (chdir(dir_.c_str()) != 0) _exit(126);
@@ -90,10 +108,7 @@ class Program : public ::testing::Test {
       dup2(out, 1);
       dup2(err, 2);
       if (in_child) in_child();
-      std::vector<char*> argv{const_cast<char*>(program.c_str())};
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(program.c_str(), argv.data());
+      execvp(argv[0], argv.data());
       _exit(cannot_exec);
     }
     int status = 0;
