@@ -1,5 +1,7 @@
-// Writes a realistic UST song of about the given size: notes with the usual
-// keys, about one rest in six, some "-" notes and some unlisted lyrics, CR LF.
+// Writes a UST song of about the given size, CR LF, in one of two shapes:
+// "realistic" notes with the usual keys, pitch bends and envelopes, or
+// "dense" short notes with few keys besides those the converter reads. Both
+// have about one rest in six, some "-" notes and some unlisted lyrics.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -50,13 +52,28 @@ void write_note(std::string& out, std::mt19937& random, long index) {
   out += "Envelope=5,35,0,100,100,100,100,%,83.3\r\n";
 }
 
+// A note as a plain editor saves it: about 90 bytes, most of them keyed lines.
+void write_dense_note(std::string& out, std::mt19937& random, long index) {
+  char section[32];
+  std::snprintf(section, sizeof section, "[#%04ld]\r\n", index % 10000);
+  out += section;
+  out += "Length=" + std::to_string(60 * (1 + random() % 16)) + "\r\n";
+  out += "Lyric=" + lyric_for(random) + "\r\n";
+  out += "NoteNum=" + std::to_string(55 + random() % 24) + "\r\n";
+  out += "PreUtterance=\r\n";
+  out += "Intensity=" + std::to_string(70 + random() % 41) + "\r\n";
+  out += "Modulation=0\r\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::cerr << "usage: generate_ust BYTES SEED OUTPUT\n";
+  const std::string shape = argc == 5 ? argv[4] : "realistic";
+  if ((argc != 4 && argc != 5) || (shape != "realistic" && shape != "dense")) {
+    std::cerr << "usage: generate_ust BYTES SEED OUTPUT [realistic|dense]\n";
     return 2;
   }
+  const auto note = shape == "dense" ? write_dense_note : write_note;
   const long long target = std::atoll(argv[1]);
   std::mt19937 random(static_cast<unsigned>(std::atol(argv[2])));
   std::ofstream file(argv[3], std::ios::binary | std::ios::trunc);
@@ -64,7 +81,7 @@ int main(int argc, char** argv) {
   write_header(out);
   long long written = 0;
   for (long index = 0; written + static_cast<long long>(out.size()) < target; ++index) {
-    write_note(out, random, index);
+    note(out, random, index);
     if (out.size() > (1u << 20)) {
       file.write(out.data(), static_cast<std::streamsize>(out.size()));
       written += static_cast<long long>(out.size());

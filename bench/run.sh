@@ -18,12 +18,15 @@ run_once() {
 }
 # The median seconds and the largest peak memory of NAME's runs.
 result() { sort -n "$1.times" | awk '{ t[NR] = $1; if ($2 > m) m = $2 } END { print t[int((NR + 1) / 2)], m }'; }
-seconds() { cut -d' ' -f1 <<<"$1"; }
-kib() { cut -d' ' -f2 <<<"$1"; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+seconds() { cut -d' ' -f1 <<<"$(result "$1")"; }
+kib() { cut -d' ' -f2 <<<"$(result "$1")"; }
+ratio() { awk -v a="$(seconds "$1")" -v b="$(seconds "$2")" 'BEGIN { printf "%.2f", a / b }'; }
+# One row of the table: what, kalvetta's runs, the reference's runs, target.
+row() { echo "| $1 | $(seconds "$2") s | $(seconds "$3") s | $(ratio "$2" "$3") | $4 |"; }
 
 echo "Generating files..." >&2
-"$bin/generate_ust" 200000000 1 big.ust
+"$bin/generate_ust" 200000000 1 realistic.ust realistic
+"$bin/generate_ust" 200000000 1 dense.ust dense
 "$bin/generate_ust" 2000000 2 small.ust
 mkdir many copies
 for i in $(seq -w 1 10000); do echo "many/song$i.ust"; done > many.list
@@ -33,35 +36,32 @@ mapfile -t many < many.list
 # Written back now, the new files do not slow down the runs that follow.
 sync
 
-# Every tool writes over its output of the run before, as it does when run
-# again on the same files. The tools of a comparison take turns, round after
-# round, so that a drift in the machine's state touches them alike.
+# Each comparison is timed two ways: "new", every tool writing into a folder
+# without its earlier output, and "over", every tool writing over its output
+# of the run before, as it does when run again on the same files. The tools
+# of a comparison take turns, round after round, so that a drift in the
+# machine's state touches them alike.
 echo "Timing ($runs rounds)..." >&2
 for _ in $(seq "$runs"); do
-  run_once kalvetta_big ratio /dev/null "$bin/kalvetta" big.ust
-  run_once dd_big /dev/null /dev/null dd if=big.ust of=dd.out bs=1M status=none
-  run_once awk_big /dev/null awk.out awk 1 big.ust
+  for shape in realistic dense; do
+    for way in new over; do
+      [ "$way" = new ] && rm -f "${shape}_VCV.ust"
+      run_once "kalvetta_${shape}_$way" ratio /dev/null "$bin/kalvetta" "$shape.ust"
+      [ "$way" = new ] && rm -f dd.out
+      run_once "dd_${shape}_$way" /dev/null /dev/null dd if="$shape.ust" of=dd.out bs=1M status=none
+    done
+  done
+  run_once awk_realistic /dev/null awk.out awk 1 realistic.ust
 done
-# The same two again, each into a folder without its earlier output.
 for _ in $(seq "$runs"); do
-  rm -f big_VCV.ust
-  run_once kalvetta_fresh ratio /dev/null "$bin/kalvetta" big.ust
-  rm -f dd.out
-  run_once dd_fresh /dev/null /dev/null dd if=big.ust of=dd.out bs=1M status=none
-done
-for _ in $(seq "$runs"); do
+  for way in new over; do
+    [ "$way" = new ] && find many -name '*_VCV.ust' -delete
+    run_once "kalvetta_many_$way" ratio /dev/null "$bin/kalvetta" "${many[@]}"
+    [ "$way" = new ] && find copies -type f -delete
+    run_once "cp_many_$way" /dev/null /dev/null cp "${many[@]}" copies/
+  done
   run_once kalvetta_small ratio /dev/null "$bin/kalvetta" small.ust
-  run_once kalvetta_many ratio /dev/null "$bin/kalvetta" "${many[@]}"
-  run_once cp_many /dev/null /dev/null cp "${many[@]}" copies/
 done
-kalvetta_big=$(result kalvetta_big)
-dd_big=$(result dd_big)
-awk_big=$(result awk_big)
-kalvetta_fresh=$(result kalvetta_fresh)
-dd_fresh=$(result dd_fresh)
-kalvetta_small=$(result kalvetta_small)
-kalvetta_many=$(result kalvetta_many)
-cp_many=$(result cp_many)
 
 cpu=$(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | cut -d: -f2 | sed 's/^ //' || true)
 echo
@@ -69,11 +69,12 @@ echo "Machine: ${cpu:-unknown CPU}, $(nproc) cores, $(uname -sr)"
 echo
 echo "| measurement | kalvetta | reference | ratio | target |"
 echo "| --- | --- | --- | --- | --- |"
-echo "| 200 MB file, vs dd bs=1M | $(seconds "$kalvetta_big") s | $(seconds "$dd_big") s | $(ratio "$(seconds "$kalvetta_big")" "$(seconds "$dd_big")") | at most 2 |"
-echo "| 200 MB file, vs awk 1 | $(seconds "$kalvetta_big") s | $(seconds "$awk_big") s | $(ratio "$(seconds "$kalvetta_big")" "$(seconds "$awk_big")") | below 1 |"
-echo "| 10,000 files of 20 KB, vs cp | $(seconds "$kalvetta_many") s | $(seconds "$cp_many") s | $(ratio "$(seconds "$kalvetta_many")" "$(seconds "$cp_many")") | at most 3 |"
-echo "| peak memory, 2 MB file | $(kib "$kalvetta_small") KiB | | | at most 6 MB |"
-echo "| peak memory, 200 MB file | $(kib "$kalvetta_big") KiB | | | at most 6 MB, as for 2 MB |"
-echo
-echo "200 MB file with no earlier output to replace: kalvetta $(seconds "$kalvetta_fresh") s," \
-  "dd bs=1M $(seconds "$dd_fresh") s, ratio $(ratio "$(seconds "$kalvetta_fresh")" "$(seconds "$dd_fresh")")"
+row "200 MB realistic song, new output, vs dd bs=1M" kalvetta_realistic_new dd_realistic_new "at most 1.5"
+row "200 MB realistic song, over the earlier output, vs dd bs=1M" kalvetta_realistic_over dd_realistic_over "at most 1.5"
+row "200 MB key-dense song, new output, vs dd bs=1M" kalvetta_dense_new dd_dense_new "at most 2"
+row "200 MB key-dense song, over the earlier output, vs dd bs=1M" kalvetta_dense_over dd_dense_over "at most 2"
+row "10,000 songs of 20 KB, into an empty folder, vs cp" kalvetta_many_new cp_many_new "at most 1.3"
+row "10,000 songs of 20 KB, over the earlier outputs, vs cp" kalvetta_many_over cp_many_over "at most 1.3"
+row "200 MB realistic song, over the earlier output, vs awk 1" kalvetta_realistic_over awk_realistic "below 1"
+echo "| peak memory, 2 MB song | $(kib kalvetta_small) KiB | | | at most 6 MB |"
+echo "| peak memory, 200 MB song | $(kib kalvetta_realistic_over) KiB | | | at most 6 MB, as for 2 MB |"

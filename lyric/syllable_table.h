@@ -73,6 +73,17 @@ inline std::uint64_t pack_syllable_fast(const char* p, std::size_t size) {
   return packed | byte(0) | byte(size / 2) | byte(size - 1);
 }
 
+// pack_syllable for a text of 1 to 6 bytes with at least 8 readable bytes
+// from its start: one load, masked to the text, and no branch on its length.
+inline std::uint64_t pack_padded_syllable(const char* p, std::size_t size) {
+  if constexpr (std::endian::native != std::endian::little) {
+    return pack_syllable(std::string_view(p, size));
+  }
+  std::uint64_t bytes = 0;
+  std::memcpy(&bytes, p, 8);
+  return (bytes & ((std::uint64_t{1} << (8 * size)) - 1)) | std::uint64_t{size} << 56;
+}
+
 // The first slot to try: the top bits of a multiplicative hash.
 constexpr std::size_t slot_of(std::uint64_t packed) {
   return static_cast<std::size_t>((packed * 0x9e3779b97f4a7c15u) >> 54) & slot_mask;
@@ -83,17 +94,34 @@ constexpr std::size_t slot_of(std::uint64_t packed) {
 // True when `text` is one of the vowels of the table (an s1 value) byte for byte.
 bool is_vowel(std::string_view text);
 
-// Index of the entry whose syllable equals `text` byte for byte, if any.
-inline std::optional<int> find_syllable(std::string_view text) {
-  using namespace detail;
-  if (text.empty() || text.size() > longest_syllable) return std::nullopt;
+namespace detail {
+
+// Index of the entry whose packed syllable is `packed`, if any.
+inline std::optional<int> find_packed(std::uint64_t packed) {
   const syllable_table& t = fill_table();
-  const std::uint64_t packed = pack_syllable_fast(text.data(), text.size());
   for (std::size_t slot = slot_of(packed);; slot = (slot + 1) & slot_mask) {
     const int i = t.slots[slot];
     if (i < 0) return std::nullopt;
     if (t.keys[slot] == packed) return i;
   }
+}
+
+}  // namespace detail
+
+// Index of the entry whose syllable equals `text` byte for byte, if any.
+inline std::optional<int> find_syllable(std::string_view text) {
+  using namespace detail;
+  if (text.empty() || text.size() > longest_syllable) return std::nullopt;
+  return find_packed(pack_syllable_fast(text.data(), text.size()));
+}
+
+// find_syllable for a text followed by at least `syllable_slack` readable
+// bytes.
+inline constexpr std::size_t syllable_slack = 8;
+inline std::optional<int> find_padded_syllable(std::string_view text) {
+  using namespace detail;
+  if (text.empty() || text.size() > longest_syllable) return std::nullopt;
+  return find_packed(pack_padded_syllable(text.data(), text.size()));
 }
 
 }  // namespace kalvetta

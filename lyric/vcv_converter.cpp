@@ -15,6 +15,7 @@ namespace {
 static_assert(line_scanner::slack >= line_writer::slack);
 static_assert(held_line::slack >= line_writer::slack);
 static_assert(vowel_slack >= line_writer::slack);
+static_assert(line_writer::slack >= syllable_slack);
 
 constexpr padded_text lyric_prefix("Lyric=");
 constexpr padded_text phrase_prefix("Lyric=- ");
@@ -46,7 +47,7 @@ std::int32_t held_length_number(const vcv_state& state) {
 void convert_lyric(vcv_state& state, std::string_view line, line_writer& out) {
   // The lyric is taken to start right after a leading "Lyric=".
   const std::string_view text = line.substr(6);
-  if (const auto found = find_syllable(text)) {
+  if (const auto found = find_padded_syllable(text)) {
     write_held_length(state, out);
     if (state.last2 != 0) {
       out.line(phrase_prefix.view(), text);

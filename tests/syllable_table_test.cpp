@@ -97,6 +97,12 @@ TEST(SyllableTable, HashedLookupAgreesWithALinearScan) {
   }
   for (const std::string& p : probes) {
     EXPECT_EQ(find_syllable(p), linear_find(p)) << '"' << p << '"';
+    // The padded lookup reads past the text: bytes that must not count.
+    for (const char fill : {'\0', 'a', '\xff'}) {
+      const std::string padded = p + std::string(syllable_slack, fill);
+      EXPECT_EQ(find_padded_syllable(std::string_view(padded).substr(0, p.size())), linear_find(p))
+          << '"' << p << '"';
+    }
   }
 }
 
