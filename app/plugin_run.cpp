@@ -29,6 +29,8 @@ void report(std::ostream& err, std::string_view what, std::string_view name,
 }
 
 bool ends_with_ust_in_any_case(std::string_view name) {
+  // Windows drops trailing dots and blanks from a name: "song.ust." is song.ust.
+  while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.remove_suffix(1);
   if (name.size() < 4) return false;
   const std::string_view end = name.substr(name.size() - 4);
   return end[0] == '.' && (end[1] | 0x20) == 'u' && (end[2] | 0x20) == 's' &&
@@ -56,6 +58,17 @@ std::optional<std::string> read_whole(const fs::path& path, std::string_view nam
     return std::nullopt;
   }
   return bytes;
+}
+
+// Whether the file may be written, so that a file the editor or the user
+// keeps from being changed is refused before anything is asked.
+bool can_write(const fs::path& path, std::string_view name, std::ostream& err) {
+  errno = 0;
+  std::fstream probe(path, std::ios::in | std::ios::out | std::ios::binary);
+  if (probe.is_open()) return true;
+  report(err, "cannot write", name,
+         errno != 0 ? std::generic_category().message(errno) : "it cannot be opened for writing");
+  return false;
 }
 
 // The ratio from the settings file, or else from the user.
@@ -94,6 +107,7 @@ int run_plugin(const std::vector<std::string>& args, const fs::path& settings, s
   const fs::path path = path_from_arg(name);
   const std::optional<std::string> original = read_whole(path, name, err);
   if (!original) return 1;
+  if (!can_write(path, name, err)) return 1;
   if (count_selected_notes(*original) == 0) {
     out << name << " holds no selected note; it is left as it was.\n";
     return 0;

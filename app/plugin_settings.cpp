@@ -24,13 +24,35 @@ bool is_ratio_key(std::string_view key) {
   return true;
 }
 
+// The digits at the front of `text`, taken off it; how many there were.
+std::size_t take_digits(std::string_view& text) {
+  std::size_t count = 0;
+  while (count < text.size() && text[count] >= '0' && text[count] <= '9') ++count;
+  text.remove_prefix(count);
+  return count;
+}
+
+// True when all of `text` is one decimal number: a sign, digits with at
+// most one ".", and an exponent, each optional but the digits.
+bool is_whole_number(std::string_view text) {
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+  std::size_t digits = take_digits(text);
+  if (!text.empty() && text.front() == '.') {
+    text.remove_prefix(1);
+    digits += take_digits(text);
+  }
+  if (digits == 0) return false;
+  if (!text.empty() && (text.front() == 'e' || text.front() == 'E')) {
+    text.remove_prefix(1);
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+    if (take_digits(text) == 0) return false;
+  }
+  return text.empty();
+}
+
 // The whole value must be the number: "0,8" would otherwise be read as 0.
 std::optional<double> whole_number(std::string_view value) {
-  for (const char c : value) {
-    const bool number_char =
-        (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' || c == 'e' || c == 'E';
-    if (!number_char) return std::nullopt;
-  }
+  if (!is_whole_number(value)) return std::nullopt;
   return parse_ratio(value);
 }
 

@@ -47,14 +47,19 @@ void copy_line(std::string_view line, std::string& padded, line_writer& out) {
   out.line(std::string_view(padded).substr(0, line.size()));
 }
 
-// A line of [#PREV] as the converter should see it: a lyric written for a
-// syllable counts as that syllable, so the vowel carries into the selection.
-std::string prev_line(std::string_view line) {
-  constexpr std::string_view lyric_key_text = "Lyric=";
-  if (find_keys(line) != lyric_key || !line.starts_with(lyric_key_text)) return std::string(line);
-  std::string plain(lyric_key_text);
-  plain += syllable_behind(line.substr(lyric_key_text.size()));
-  return plain;
+// The lyric of a line of [#PREV], if it is a Lyric line as the converter
+// reads one.
+std::optional<std::string_view> lyric_of(std::string_view line) {
+  constexpr std::string_view key = "Lyric=";
+  if (find_keys(line) != lyric_key || !line.starts_with(key)) return std::nullopt;
+  return line.substr(key.size());
+}
+
+// Sets where the first selected note starts, from the last lyric of [#PREV].
+void continue_after(vcv_state& state, const std::optional<std::string>& prev_lyric) {
+  const auto vowel = prev_lyric ? vowel_left_by(*prev_lyric) : std::nullopt;
+  if (vowel) state.last = *vowel;
+  state.last2 = vowel ? 0 : 1;
 }
 
 }  // namespace
@@ -77,13 +82,18 @@ std::size_t count_selected_notes(std::string_view text) {
   return notes;
 }
 
-std::string_view syllable_behind(std::string_view lyric) {
+std::optional<std::string_view> vowel_left_by(std::string_view lyric) {
+  const syllable_table& table = fill_table();
+  if (const auto found = find_syllable(lyric)) return table.s1[static_cast<std::size_t>(*found)];
   const std::size_t blank = lyric.find(' ');
-  if (blank == std::string_view::npos) return lyric;
+  if (blank == std::string_view::npos) return std::nullopt;
   const std::string_view before = lyric.substr(0, blank);
-  const std::string_view syllable = lyric.substr(blank + 1);
-  if (!find_syllable(syllable) || !(before == "-" || is_vowel(before))) return lyric;
-  return syllable;
+  const std::string_view after = lyric.substr(blank + 1);
+  const auto vowel = find_vowel(before);
+  if (before != "-" && !vowel) return std::nullopt;
+  if (const auto found = find_syllable(after)) return table.s1[static_cast<std::size_t>(*found)];
+  if (vowel && after == before) return vowel;
+  return std::nullopt;
 }
 
 void convert_plugin_file(vcv_state& state, std::string_view text, line_writer& out) {
@@ -93,15 +103,20 @@ void convert_plugin_file(vcv_state& state, std::string_view text, line_writer& o
   line_writer discarded(nowhere);
   std::string padded;
   plugin_section section = plugin_section::settings;
+  std::optional<std::string> prev_lyric;
   line_reader lines(text);
   while (const auto line = lines.next()) {
-    if (const auto opened = section_of(*line)) section = *opened;
+    if (const auto opened = section_of(*line)) {
+      if (section == plugin_section::prev) continue_after(state, prev_lyric);
+      section = *opened;
+    }
     switch (section) {
       case plugin_section::settings:
         copy_line(*line, padded, out);
         break;
       case plugin_section::prev:
-        convert_line(state, prev_line(*line), discarded);
+        convert_line(state, *line, discarded);
+        if (const auto lyric = lyric_of(*line)) prev_lyric = *lyric;
         break;
       case plugin_section::notes:
         convert_line(state, *line, out);

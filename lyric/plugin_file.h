@@ -26,10 +26,12 @@ std::optional<plugin_section> section_of(std::string_view line);
 // The number of selected notes in the plugin file `text`.
 std::size_t count_selected_notes(std::string_view text);
 
-// The syllable that a lyric of the note before the selection stands for:
-// the lyric itself, or "ni" for "- ni" and for a vowel, a blank and a
-// syllable ("a ni"), as this program writes them.
-std::string_view syllable_behind(std::string_view lyric);
+// The vowel that the lyric of the note before the selection leaves for the
+// first selected note, as the table's s1 entry: that of a syllable ("ni"),
+// of a lyric this program writes for one ("- ni", or a vowel, a blank and
+// a syllable: "a ni"), or the vowel that a repeated vowel ("ie ie", written
+// for "-") repeats. Nothing when the selection starts a phrase.
+std::optional<std::string_view> vowel_left_by(std::string_view lyric);
 
 // Writes to `out` what an editor is to read back from the plugin file
 // `text`: [#VERSION] and [#SETTING] as they are; [#PREV] read but not

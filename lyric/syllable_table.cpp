@@ -140,11 +140,11 @@ namespace detail {
 constinit const syllable_table the_table = built.table;
 }  // namespace detail
 
-bool is_vowel(std::string_view text) {
-  for (const vowel_run& run : runs) {
-    if (run.vowel == text) return true;
+std::optional<std::string_view> find_vowel(std::string_view text) {
+  for (const std::string_view vowel : fill_table().s1) {
+    if (vowel == text) return vowel;
   }
-  return false;
+  return std::nullopt;
 }
 
 }  // namespace kalvetta

@@ -91,8 +91,9 @@ constexpr std::size_t slot_of(std::uint64_t packed) {
 
 }  // namespace detail
 
-// True when `text` is one of the vowels of the table (an s1 value) byte for byte.
-bool is_vowel(std::string_view text);
+// The table's own s1 entry equal to `text` byte for byte, if any; it has
+// the slack of every s1 entry behind it.
+std::optional<std::string_view> find_vowel(std::string_view text);
 
 namespace detail {
 

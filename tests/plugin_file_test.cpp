@@ -138,6 +138,8 @@ TEST(PluginFile, TheLyricBeforeTheSelectionDecidesHowItStarts) {
       {"R", "Lyric=- hao"},          {"i R", "Lyric=- hao"},       {"-", "Lyric=- hao"},
       {"ni3", "Lyric=- hao"},        {"x ni", "Lyric=- hao"},      {"a nii", "Lyric=- hao"},
       {"a  ni", "Lyric=- hao"},      {"\x82\xa0", "Lyric=- hao"},  {"", "Lyric=- hao"},
+      {"ie ie", "Lyric=ie hao"},     {"a a", "Lyric=a hao"},       {"ie ia", "Lyric=- hao"},
+      {"- -", "Lyric=- hao"},        {"i ie", "Lyric=- hao"},
   };
   for (const auto& [prev, lyric] : cases) {
     std::string file = "[#SETTING]\n";
@@ -208,8 +210,9 @@ std::vector<host_note> convert_selection(const std::vector<host_note>& notes, co
 }
 
 TEST(PluginFile, ConvertingPieceByPieceGivesWhatConvertingWholeGives) {
-  const char* const song_lyrics[] = {"ni",  "hao", "R",     "wo", "-",      "shi",      "R",  "R",
-                                     "la1", "xue", "sheng", "R",  "zhuang", "\x82\xa0", "ai", "R"};
+  const char* const song_lyrics[] = {"ni",       "hao", "R",   "wo", "-",     "shi", "R",
+                                     "R",        "la1", "xue", "-",  "sheng", "R",   "zhuang",
+                                     "\x82\xa0", "ai",  "yin", "-",  "-",     "R"};
   std::vector<host_note> song;
   int pitch = 60;
   for (const char* lyric : song_lyrics) {

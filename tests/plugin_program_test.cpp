@@ -15,7 +15,9 @@ using namespace kalvetta::testing;
 
 // UTAU: [#SETTING], real note indices, "@" keys, Shift-JIS bytes, CR LF.
 const std::string utau_file =
-    "[#SETTING]\r\nTempo=120.00\r\nVoiceDir=%VOICE%\x83\x7e\x83\x4e\r\nMode2=True\r\n"
+    "[#VERSION]\r\nUST "
+    "Version1.20\r\n[#SETTING]\r\nTempo=120.00\r\nVoiceDir=%VOICE%\x83\x7e\x83\x4e\r\nMode2="
+    "True\r\n"
     "[#PREV]\r\nLength=480\r\nLyric=a ni\r\nNoteNum=60\r\nIntensity=90\r\n@alias=a ni\r\n"
     "[#0012]\r\nLength=480\r\nLyric=hao\r\nNoteNum=62\r\nPreUtterance=\r\nIntensity=80\r\n"
     "@preuttr=20\r\n@alias=hao\r\n"
@@ -63,6 +65,7 @@ class Plugin : public Program {
     EXPECT_EQ(output.settings, input.settings);
     std::size_t inserted = 0;
     for (const host_note& note : output.notes) inserted += note.header == "[#INSERT]";
+    EXPECT_EQ(output.notes.size() - inserted, input.notes.size());
     const std::vector<host_note> applied = apply_result(input.notes, output);
     EXPECT_EQ(applied.size(), input.notes.size() + inserted);
     EXPECT_EQ(total_length(applied), total_length(input.notes));
@@ -137,6 +140,7 @@ TEST_F(Plugin, RefusesAndLeavesTheFileAsItWas) {
       {{}, "0.8\n", 2, "usage: kalvetta-plugin FILE"},
       {{"notes.tmp", "notes.tmp"}, "0.8\n", 2, "usage: kalvetta-plugin FILE"},
       {{"song.UST"}, "0.8\n", 2, "Convert songs with kalvetta"},
+      {{"song.UST. "}, "0.8\n", 2, "Convert songs with kalvetta"},
       {{"missing.tmp"}, "0.8\n", 1, "cannot read missing.tmp: No such file or directory"},
       {{"folder.tmp"}, "0.8\n", 1, "cannot read folder.tmp: Is a directory"},
       {{"notes.tmp"}, "", 1, "no volume ratio was entered, so notes.tmp was left as it was"},
@@ -170,8 +174,20 @@ TEST_F(Plugin, WritesIntoTheFileWhereNoFileCanBeAddedBesideIt) {
   ASSERT_TRUE(closed);
   EXPECT_EQ(closed->status, 1);
   EXPECT_EQ(closed->err, "kalvetta-plugin: cannot write locked/closed.tmp: Permission denied\n");
+  EXPECT_EQ(closed->out, "");
   EXPECT_EQ(read_file(dir_ / "locked" / "closed.tmp"), utau_file);
   EXPECT_EQ(names("locked"), (std::set<std::string>{"closed.tmp", "open.tmp"}));
+
+  // A read-only file is refused where a new file could replace it, too.
+  write_open_song();
+  write_file(dir_ / "open" / "closed.tmp", utau_file);
+  fs::permissions(dir_ / "open" / "closed.tmp", fs::perms::owner_read | fs::perms::others_read);
+  const auto refused = run_as_ordinary_user({"open/closed.tmp"}, "0.8\n", KALVETTA_PLUGIN_EXE);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 1);
+  EXPECT_EQ(refused->err, "kalvetta-plugin: cannot write open/closed.tmp: Permission denied\n");
+  EXPECT_EQ(read_file(dir_ / "open" / "closed.tmp"), utau_file);
+  EXPECT_EQ(names("open"), (std::set<std::string>{"closed.tmp", "song.ust"}));
 }
 
 }  // namespace

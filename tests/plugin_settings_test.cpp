@@ -15,6 +15,9 @@ TEST(PluginSettings, FindsTheRatio) {
       {"\xEF\xBB\xBFratio=1.5\n", 1.5},
       {"  Ratio = 2 \t\r\n", 2},
       {"RATIO=-1e-2", -0.01},
+      {"ratio=.5", 0.5},
+      {"ratio=+3.", 3},
+      {"ratio=2E+1", 20},
       {"[kalvetta]\n; ratio=9\n# ratio=9\nother=1\nratio=0.5\n", 0.5},
       {"ratio=abc\nratio=0.7\n", 0.7},
   };
@@ -40,6 +43,12 @@ TEST(PluginSettings, RejectsWhatIsNoRatio) {
       {"ratio=inf\n", "ratio=inf"},
       {"ratio=1e999\n", "ratio=1e999"},
       {"ratio=0.7\nratio=x\n", "ratio=x"},
+      {"ratio=0.8.5\n", "ratio=0.8.5"},
+      {"ratio=1-2\n", "ratio=1-2"},
+      {"ratio=0.5e\n", "ratio=0.5e"},
+      {"ratio=0.8e+\n", "ratio=0.8e+"},
+      {"ratio=.\n", "ratio=."},
+      {"ratio=--1\n", "ratio=--1"},
   };
   for (const auto& [text, bad] : rejected) {
     const plugin_settings settings = parse_plugin_settings(text);
