@@ -1,11 +1,14 @@
 // Everything that differs between systems: the program's entry, how its
-// arguments and the names of files are spelt, the console, and replacing a
-// file with another.
+// arguments and the names of files are spelt, the console, writing a file
+// and replacing a file with another.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace kalvetta {
 
@@ -16,6 +19,36 @@ std::filesystem::path path_from_arg(std::string_view arg);
 // Puts `from` in the place of `to` in one step, replacing any file there;
 // on failure returns why, else an empty string.
 std::string replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// The text of an error that an output_file or replace_file reported.
+std::string error_text(const std::error_code& error);
+
+// A file written straight through the system's calls, with no buffer of the
+// standard library in between, so that a failed write shows at once. One
+// thread may write while another waits to close.
+class output_file {
+ public:
+  output_file() = default;
+  ~output_file() { close(); }
+  output_file(const output_file&) = delete;
+  output_file& operator=(const output_file&) = delete;
+
+  // Creates `path` and opens it; a file already there is emptied.
+  std::error_code open(const std::filesystem::path& path);
+  // Creates `path`, which must not exist yet (std::errc::file_exists if it
+  // does), and opens it. The file may be deleted by name while it is open.
+  std::error_code create_new(const std::filesystem::path& path);
+  // Writes all `size` bytes, or fails.
+  std::error_code write(const char* data, std::size_t size);
+  // Closes the file if it is open.
+  std::error_code close();
+  bool is_open() const { return handle_ != closed; }
+
+ private:
+  static constexpr std::intptr_t closed = -1;
+  // A file descriptor, or a Windows HANDLE.
+  std::intptr_t handle_ = closed;
+};
 
 #ifdef _WIN32
 // A UTF-16 argument of the wide entry point, as UTF-8.

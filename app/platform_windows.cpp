@@ -38,6 +38,26 @@ std::string describe(DWORD error) {
   return message;
 }
 
+std::error_code last_error() { return {static_cast<int>(GetLastError()), std::system_category()}; }
+
+std::error_code open_file(const std::filesystem::path& path, DWORD disposition,
+                          std::intptr_t& handle) {
+  // FILE_SHARE_DELETE lets the file be deleted while it is open; it is gone
+  // once the last handle is closed.
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
+      return std::make_error_code(std::errc::file_exists);
+    }
+    return {static_cast<int>(error), std::system_category()};
+  }
+  handle = reinterpret_cast<std::intptr_t>(file);
+  return {};
+}
+
 }  // namespace
 
 std::filesystem::path path_from_arg(std::string_view arg) {
@@ -48,6 +68,43 @@ std::filesystem::path path_from_arg(std::string_view arg) {
 std::string replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return {};
   return describe(GetLastError());
+}
+
+std::string error_text(const std::error_code& error) {
+  if (error.category() == std::system_category())
+    return describe(static_cast<DWORD>(error.value()));
+  return error.message();
+}
+
+std::error_code output_file::open(const std::filesystem::path& path) {
+  close();
+  return open_file(path, CREATE_ALWAYS, handle_);
+}
+
+std::error_code output_file::create_new(const std::filesystem::path& path) {
+  close();
+  return open_file(path, CREATE_NEW, handle_);
+}
+
+std::error_code output_file::write(const char* data, std::size_t size) {
+  const HANDLE file = reinterpret_cast<HANDLE>(handle_);
+  while (size > 0) {
+    const DWORD chunk = size > (DWORD{1} << 30) ? (DWORD{1} << 30) : static_cast<DWORD>(size);
+    DWORD written = 0;
+    if (!WriteFile(file, data, chunk, &written, nullptr)) return last_error();
+    if (written == 0) return std::make_error_code(std::errc::io_error);
+    data += written;
+    size -= written;
+  }
+  return {};
+}
+
+std::error_code output_file::close() {
+  if (handle_ == closed) return {};
+  const HANDLE file = reinterpret_cast<HANDLE>(handle_);
+  handle_ = closed;
+  if (!CloseHandle(file)) return last_error();
+  return {};
 }
 
 console_session::console_session() : previous_output_code_page_(GetConsoleOutputCP()) {
