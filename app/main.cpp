@@ -1,7 +1,9 @@
+#include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "app/convert_file.h"
 #include "app/platform.h"
 #include "app/run.h"
 
@@ -10,7 +12,12 @@ namespace {
 int run_with_console(const std::vector<std::string>& args) {
   std::ios::sync_with_stdio(false);
   const kalvetta::console_session console;
-  return kalvetta::run(args, std::cin, std::cout, std::cerr);
+  try {
+    return kalvetta::run(args, std::cin, std::cout, std::cerr);
+  } catch (const std::exception& error) {
+    std::cerr << "kalvetta: " << kalvetta::exception_text(error) << '\n';
+    return 1;
+  }
 }
 
 }  // namespace

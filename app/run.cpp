@@ -1,5 +1,8 @@
 #include "app/run.h"
 
+#include <exception>
+#include <memory>
+
 #include "app/console.h"
 #include "app/convert_file.h"
 #include "app/output_name.h"
@@ -17,8 +20,15 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
   }
   vcv_state state;
   state.rate = *ratio;
-  stream_converter converter;
-  write_behind_file file;
+  std::unique_ptr<stream_converter> converter;
+  std::unique_ptr<write_behind_file> file;
+  try {
+    converter = std::make_unique<stream_converter>();
+    file = std::make_unique<write_behind_file>();
+  } catch (const std::exception& error) {
+    err << "kalvetta: cannot convert any file: " << exception_text(error) << '\n';
+    return 1;
+  }
   int status = 0;
   for (const std::string& arg : args) {
     if (!is_ust_name(arg)) {
@@ -26,7 +36,7 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
       out.flush();
       continue;
     }
-    if (!convert_file(converter, file, state, arg, make_output_name(arg), err)) status = 1;
+    if (!convert_file(*converter, *file, state, arg, make_output_name(arg), err)) status = 1;
   }
   return status;
 }
