@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/convert_file.h"
+#include "app/interrupt.h"
 #include "app/platform.h"
 #include "app/run.h"
 
@@ -12,6 +13,7 @@ namespace {
 int run_with_console(const std::vector<std::string>& args) {
   std::ios::sync_with_stdio(false);
   const kalvetta::console_session console;
+  kalvetta::install_interrupt_cleanup();
   try {
     return kalvetta::run(args, std::cin, std::cout, std::cerr);
   } catch (const std::exception& error) {

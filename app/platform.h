@@ -55,6 +55,16 @@ class output_file {
 std::string utf8_argument(const wchar_t* arg);
 #endif
 
+// What the program can learn about its console: whether the console window
+// was opened for this process alone (so it closes when the process ends),
+// and whether standard input is that console. Both false without a console
+// window, as on POSIX systems.
+struct console_facts {
+  bool own_window = false;
+  bool input_is_console = false;
+};
+console_facts this_console();
+
 // Lets the console show the UTF-8 the program prints while it lives, and
 // leaves the console as it found it.
 class console_session {

@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <string>
 
+#include "app/interrupt.h"
 #include "app/platform.h"
 
 #ifdef __MINGW32__
@@ -42,8 +43,8 @@ std::error_code last_error() { return {static_cast<int>(GetLastError()), std::sy
 
 std::error_code open_file(const std::filesystem::path& path, DWORD disposition,
                           std::intptr_t& handle) {
-  // FILE_SHARE_DELETE lets the file be deleted while it is open; it is gone
-  // once the last handle is closed.
+  // FILE_SHARE_DELETE lets the file be deleted while it is open, as the
+  // interrupt handler does; it is gone once the last handle is closed.
   const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -58,7 +59,41 @@ std::error_code open_file(const std::filesystem::path& path, DWORD disposition,
   return {};
 }
 
+// The handler runs on a thread of its own while the program goes on; the
+// lock keeps the name whole, and the handler never gives it back, so no file
+// is created after the handler removed the last one.
+struct critical_section {
+  critical_section() { InitializeCriticalSection(&section); }
+  CRITICAL_SECTION section;
+} interrupt_lock;
+wchar_t interrupt_path[32768];
+
+BOOL WINAPI on_console_event(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) {
+    return FALSE;
+  }
+  EnterCriticalSection(&interrupt_lock.section);
+  if (interrupt_path[0] != L'\0') DeleteFileW(interrupt_path);
+  // The next handler, the system's own, ends the process.
+  return FALSE;
+}
+
 }  // namespace
+
+void install_interrupt_cleanup() { SetConsoleCtrlHandler(on_console_event, TRUE); }
+
+bool remove_on_interrupt(const std::filesystem::path& path) {
+  const std::wstring& name = path.native();
+  const bool fits = name.size() < std::size(interrupt_path);
+  const interrupts_held held;
+  interrupt_path[0] = L'\0';
+  if (fits) std::wmemcpy(interrupt_path, name.c_str(), name.size() + 1);
+  return fits;
+}
+
+interrupts_held::interrupts_held() { EnterCriticalSection(&interrupt_lock.section); }
+
+interrupts_held::~interrupts_held() { LeaveCriticalSection(&interrupt_lock.section); }
 
 std::filesystem::path path_from_arg(std::string_view arg) {
   return std::filesystem::path(
@@ -105,6 +140,19 @@ std::error_code output_file::close() {
   handle_ = closed;
   if (!CloseHandle(file)) return last_error();
   return {};
+}
+
+console_facts this_console() {
+  console_facts facts;
+  // A console shared with the shell that started the program lists the
+  // shell's process too.
+  DWORD processes[2];
+  facts.own_window = GetConsoleProcessList(processes, 2) == 1;
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode = 0;
+  facts.input_is_console = input != nullptr && input != INVALID_HANDLE_VALUE &&
+                           GetFileType(input) == FILE_TYPE_CHAR && GetConsoleMode(input, &mode);
+  return facts;
 }
 
 console_session::console_session() : previous_output_code_page_(GetConsoleOutputCP()) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <random>
 
+#include "app/interrupt.h"
 #include "app/platform.h"
 
 namespace fs = std::filesystem;
@@ -36,29 +37,35 @@ std::error_code temporary_output::create(const fs::path& target, const creator& 
     const std::size_t length = attempt < short_name_tries ? room : long_name_length;
     fs::path candidate =
         target.parent_path() / temporary_name(length, static_cast<std::uint32_t>(random()));
+    const interrupts_held held;
     const std::error_code error = create_new(candidate);
     if (error == std::errc::file_exists) continue;
     if (error) return error;
     target_ = target;
     path_ = std::move(candidate);
+    remove_on_interrupt(path_);
     return {};
   }
   return std::make_error_code(std::errc::file_exists);
 }
 
 std::string temporary_output::commit() {
+  const interrupts_held held;
   std::string reason = replace_file(path_, target_);
   if (reason.empty()) {
     path_.clear();
+    remove_on_interrupt({});
   }
   return reason;
 }
 
 void temporary_output::discard() noexcept {
   if (path_.empty()) return;
+  const interrupts_held held;
   std::error_code ignored;
   fs::remove(path_, ignored);
   path_.clear();
+  remove_on_interrupt({});
 }
 
 }  // namespace kalvetta

@@ -18,7 +18,8 @@ namespace kalvetta {
 std::string temporary_name(std::size_t target_length, std::uint32_t random);
 
 // A new file in the folder of a target, which takes the target's place on
-// commit() and is removed otherwise.
+// commit() and is removed otherwise. While it exists it is the file that an
+// interrupt removes (see interrupt.h).
 class temporary_output {
  public:
   // Creates the file at the path it is given, which must not exist yet;

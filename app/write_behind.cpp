@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "app/interrupt.h"
+
 namespace kalvetta {
 
 write_behind_file::write_behind_file(std::size_t block_size)
@@ -59,6 +61,9 @@ bool write_behind_file::hand_over(std::size_t used) {
   if (error_) return false;
   if (!thread_.joinable() && stored_once_ && !no_thread_) {
     try {
+      // The thread never takes the interrupt signals, so that their handler
+      // runs where the file names are kept.
+      const interrupts_held held;
       thread_ = std::thread([this] { store_blocks(); });
     } catch (const std::system_error&) {
       no_thread_ = true;
