@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "app/console_pause.h"
 #include "app/convert_file.h"
 #include "app/interrupt.h"
 #include "app/platform.h"
 #include "app/run.h"
+#include "app/usage.h"
 
 namespace {
 
@@ -14,12 +16,26 @@ int run_with_console(const std::vector<std::string>& args) {
   std::ios::sync_with_stdio(false);
   const kalvetta::console_session console;
   kalvetta::install_interrupt_cleanup();
-  try {
-    return kalvetta::run(args, std::cin, std::cout, std::cerr);
-  } catch (const std::exception& error) {
-    std::cerr << "kalvetta: " << kalvetta::exception_text(error) << '\n';
-    return 1;
+  kalvetta::run_outcome outcome;
+  if (kalvetta::answer_usage_request(args, "kalvetta", kalvetta::usage_text, std::cout)) {
+    outcome.reported = true;
+  } else {
+    try {
+      outcome = kalvetta::run(args, std::cin, std::cout, std::cerr);
+    } catch (const std::exception& error) {
+      std::cerr << "kalvetta: " << kalvetta::exception_text(error) << '\n';
+      outcome.status = 1;
+      outcome.reported = true;
+    }
   }
+  const kalvetta::console_facts facts = kalvetta::this_console();
+  if (kalvetta::should_pause({.own_console = facts.own_window,
+                              .input_is_console = facts.input_is_console,
+                              .reported = outcome.reported,
+                              .converted_none = outcome.converted == 0})) {
+    kalvetta::wait_for_enter(std::cin, std::cout);
+  }
+  return outcome.status;
 }
 
 }  // namespace

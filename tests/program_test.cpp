@@ -33,11 +33,34 @@ TEST_F(Program, TakesPathsInOtherFolders) {
   EXPECT_EQ(read_file(input.parent_path() / "a b_VCV.ust"), demo_output);
 }
 
-TEST_F(Program, WithoutArgumentsOnlyGreetsAndReads) {
+TEST_F(Program, WithoutArgumentsSaysHowToGiveFiles) {
   const run_result r = run({}, "0.8\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, greeting);
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err,
+            "kalvetta: no files were given; drop .ust files onto the program, or name them: "
+            "kalvetta song.ust, or kalvetta *.ust\n");
+}
+
+TEST_F(Program, AnswersHelpAndVersionWithoutAskingAnything) {
+  const std::pair<std::string, std::string> requests[] = {
+      {"--help", "Usage: kalvetta FILE.ust...\n"},
+      {"-h", "Usage: kalvetta FILE.ust...\n"},
+      {"--version", "kalvetta " KALVETTA_VERSION "\n"},
+  };
+  for (const auto& [arg, start] : requests) {
+    // An empty input would end the dialogue at once; the answer must not wait for it.
+    const run_result r = run({arg}, "");
+    EXPECT_EQ(r.status, 0) << arg;
+    EXPECT_EQ(r.out.substr(0, start.size()), start) << arg;
+    EXPECT_EQ(r.out.find("Please enter"), std::string::npos) << arg;
+    EXPECT_EQ(r.err, "") << arg;
+  }
+  EXPECT_NE(run({"--help"}, "").out.find("Exit status:"), std::string::npos);
+  // Beside other arguments they are names as before.
+  const run_result r = run({"--help", "--version"}, "0.8\n");
+  EXPECT_EQ(r.out, greeting + "--help is not a ust file.\n--version is not a ust file.\n");
+  EXPECT_EQ(r.status, 0);
 }
 
 TEST_F(Program, RejectsNamesThatAreNotUstFiles) {

@@ -83,6 +83,15 @@ printf '0.8\n' | "$wine_run" "$exe" a.ust > /dev/null 2> stderr.txt || status=$?
 cmp -s a_VCV.ust "$work/ref/a_VCV.ust" || fail "the 259-character output path differs"
 if ls -A | grep -q '^\.k'; then fail "temporary files left: $(ls -A)"; fi
 
+# Started from a pipe, a run never waits for Enter: not with --version, not
+# without files.
+cd "$work/win"
+out=$("$wine_run" "$exe" --version < /dev/null) || fail "--version failed"
+case "$out" in "kalvetta "[0-9]*) ;; *) fail "--version said: $out" ;; esac
+out=$(printf '0.8\n' | "$wine_run" "$exe" 2>&1) || fail "a run without files failed"
+case "$out" in *"Press Enter"*) fail "a run from a pipe waits for Enter" ;; esac
+case "$out" in *"no files were given"*) ;; *) fail "no hint without files: $out" ;; esac
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures failed"
   exit 1
