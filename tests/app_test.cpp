@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "app/console.h"
+#include "app/console_pause.h"
 #include "app/output_name.h"
 #include "app/temporary_output.h"
 
@@ -33,6 +34,43 @@ TEST(OutputName, ReplacesTheEndingBesideTheInput) {
   for (const auto& [input, output] : examples) {
     EXPECT_EQ(make_output_name(input), output) << input;
   }
+}
+
+TEST(ConsolePause, OnlyAWindowOfItsOwnWithSomethingToReadWaits) {
+  struct row {
+    bool own_console, input_is_console, reported, converted_none, pauses;
+  };
+  const row table[] = {
+      // Files dropped onto the exe or a double-click: a window of its own.
+      {true, true, false, false, false},  // all converted without a word
+      {true, true, true, false, true},    // an error or a notice
+      {true, true, false, true, true},    // nothing converted
+      {true, true, true, true, true},
+      // The ratio piped into a window of its own: nothing can answer.
+      {true, false, true, true, false},
+      // Started from cmd.exe, PowerShell or a script: the window stays anyway.
+      {false, true, true, true, false},
+      {false, true, false, false, false},
+      {false, false, true, true, false},
+  };
+  for (const row& r : table) {
+    EXPECT_EQ(should_pause({.own_console = r.own_console,
+                            .input_is_console = r.input_is_console,
+                            .reported = r.reported,
+                            .converted_none = r.converted_none}),
+              r.pauses)
+        << r.own_console << r.input_is_console << r.reported << r.converted_none;
+  }
+}
+
+TEST(ConsolePause, AsksOnceAndReadsOneLine) {
+  std::istringstream in("\nrest\n");
+  std::ostringstream out;
+  wait_for_enter(in, out);
+  EXPECT_EQ(out.str(), "Press Enter to close this window.\n");
+  std::string rest;
+  std::getline(in, rest);
+  EXPECT_EQ(rest, "rest");
 }
 
 TEST(TemporaryName, NeverLongerThanTheTargetsNameWhereThatIsPossible) {
