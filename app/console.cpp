@@ -1,5 +1,6 @@
 #include "app/console.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -15,6 +16,28 @@ std::string_view skip_spaces(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && is_space(text[i])) ++i;
   return text.substr(i);
+}
+
+// Whether `number`, a decimal number that from_chars found out of range, is
+// too small rather than too large: the power of ten of its first significant
+// digit is negative.
+bool underflows(std::string_view number) {
+  const std::size_t e = std::min(number.find_first_of("eE"), number.size());
+  const std::string_view mantissa = number.substr(0, e);
+  const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+  const std::size_t first = mantissa.find_first_not_of("0.");
+  if (first == std::string_view::npos) return false;
+  long long power = first < point ? static_cast<long long>(point - first) - 1
+                                  : -static_cast<long long>(first - point);
+  long long exponent = 0;
+  std::string_view digits = e < number.size() ? number.substr(e + 1) : std::string_view();
+  const bool negative = !digits.empty() && digits.front() == '-';
+  if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) digits.remove_prefix(1);
+  // Far beyond any double's range, so a longer exponent changes nothing.
+  constexpr long long limit = 1'000'000'000;
+  for (const char c : digits) exponent = std::min(limit, exponent * 10 + (c - '0'));
+  power += negative ? -exponent : exponent;
+  return power < 0;
 }
 
 }  // namespace
@@ -40,13 +63,24 @@ std::optional<double> parse_ratio(std::string_view entry) {
   double value = 0;
   const auto result =
       std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-  if (result.ec != std::errc{} || !std::isfinite(value)) return std::nullopt;
+  if (result.ec == std::errc::result_out_of_range &&
+      underflows(
+          std::string_view(text.data(), static_cast<std::size_t>(result.ptr - text.data())))) {
+    // A number too small for a double is the nearest one there is.
+    value = 0;
+  } else if (result.ec != std::errc{} || !std::isfinite(value)) {
+    return std::nullopt;
+  }
   return negative ? -value : value;
 }
 
 std::optional<double> read_ratio(std::istream& in, std::ostream& out) {
   std::string entry;
+  bool first = true;
   while (std::getline(in, entry)) {
+    // Windows PowerShell may send a byte-order mark before piped text.
+    if (first && entry.starts_with("\xEF\xBB\xBF")) entry.erase(0, 3);
+    first = false;
     if (skip_spaces(entry).empty()) continue;
     if (const auto ratio = parse_ratio(entry)) return ratio;
     out << "Please enter a number, such as 0.8.\n";

@@ -13,11 +13,14 @@ void write_greeting(std::ostream& out);
 
 // The ratio in `entry`: leading white space, then a decimal number with an
 // optional sign, "." as decimal point and an optional exponent; the rest of
-// the entry is ignored. Nothing when there is no finite number there.
+// the entry is ignored. A number too small for a double is the nearest
+// double (0 or a subnormal, with its sign). Nothing when there is no finite
+// number there.
 std::optional<double> parse_ratio(std::string_view entry);
 
 // Reads lines from `in` until one holds a ratio, skipping blank lines and
 // asking again on `out` after any other line; nothing if the input ends first.
+// A UTF-8 byte-order mark at the start of the first line is skipped.
 std::optional<double> read_ratio(std::istream& in, std::ostream& out);
 
 }  // namespace kalvetta

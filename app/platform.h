@@ -1,11 +1,15 @@
 // Everything that differs between systems: the program's entry, how its
-// arguments and the names of files are spelt, the console, and replacing a
-// file with another.
+// arguments and the names of files are spelt, the console, writing a file
+// and replacing a file with another.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
 namespace kalvetta {
 
@@ -23,10 +27,55 @@ std::string replace_file(const std::filesystem::path& from, const std::filesyste
 // The program's own executable file; empty when the system does not say.
 std::filesystem::path program_file();
 
+// The text of an error that an output_file or replace_file reported.
+std::string error_text(const std::error_code& error);
+
+// A file written straight through the system's calls, with no buffer of the
+// standard library in between, so that a failed write shows at once. One
+// thread may write while another waits to close.
+class output_file {
+ public:
+  output_file() = default;
+  ~output_file() { close(); }
+  output_file(const output_file&) = delete;
+  output_file& operator=(const output_file&) = delete;
+
+  // Creates `path` and opens it; a file already there is emptied.
+  std::error_code open(const std::filesystem::path& path);
+  // Creates `path`, which must not exist yet (std::errc::file_exists if it
+  // does), and opens it. The file may be deleted by name while it is open.
+  std::error_code create_new(const std::filesystem::path& path);
+  // Writes all `size` bytes, or fails.
+  std::error_code write(const char* data, std::size_t size);
+  // Closes the file if it is open.
+  std::error_code close();
+  bool is_open() const { return handle_ != closed; }
+
+ private:
+  static constexpr std::intptr_t closed = -1;
+  // A file descriptor, or a Windows HANDLE.
+  std::intptr_t handle_ = closed;
+};
+
 #ifdef _WIN32
 // A UTF-16 argument of the wide entry point, as UTF-8.
 std::string utf8_argument(const wchar_t* arg);
+// The arguments of the wide entry point after the program's own, as UTF-8.
+std::vector<std::string> program_args(int argc, wchar_t** argv);
+#else
+// The arguments of main after the program's own.
+std::vector<std::string> program_args(int argc, char** argv);
 #endif
+
+// What the program can learn about its console: whether the console window
+// was opened for this process alone (so it closes when the process ends),
+// and whether standard input is that console. Both false without a console
+// window, as on POSIX systems.
+struct console_facts {
+  bool own_window = false;
+  bool input_is_console = false;
+};
+console_facts this_console();
 
 // Lets the console show the UTF-8 the program prints while it lives, and
 // leaves the console as it found it.

@@ -1,17 +1,106 @@
 #ifdef __APPLE__
 #include <mach-o/dyld.h>
 #endif
+#include <fcntl.h>
+#include <limits.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <system_error>
 
+#include "app/interrupt.h"
 #include "app/platform.h"
 
 namespace kalvetta {
+namespace {
+
+std::error_code last_error() { return {errno, std::generic_category()}; }
+
+std::error_code open_file(const std::filesystem::path& path, int flags, std::intptr_t& handle) {
+  const int fd = ::open(path.c_str(), flags | O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return last_error();
+  handle = fd;
+  return {};
+}
+
+constexpr int interrupt_signals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// The file the handler removes. Only the main thread takes the signals and
+// sets the name, so the handler never sees it half written; the flag keeps
+// it from reading a name while the main thread changes it.
+char interrupt_path[PATH_MAX];
+std::atomic<bool> interrupt_path_set{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+extern "C" void on_interrupt(int signal_number) {
+  const int saved_errno = errno;
+  if (interrupt_path_set.load()) ::unlink(interrupt_path);
+  errno = saved_errno;
+  // The handler was reset to the default action on entry; the signal stays
+  // pending until the handler returns and then ends the program.
+  ::raise(signal_number);
+}
+
+sigset_t interrupt_set() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int s : interrupt_signals) sigaddset(&set, s);
+  return set;
+}
+
+}  // namespace
+
+void install_interrupt_cleanup() {
+  struct sigaction action {};
+  action.sa_handler = on_interrupt;
+  action.sa_mask = interrupt_set();
+  action.sa_flags = static_cast<int>(SA_RESETHAND);
+  for (const int s : interrupt_signals) {
+    struct sigaction previous {};
+    if (sigaction(s, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+    sigaction(s, &action, nullptr);
+  }
+}
+
+bool remove_on_interrupt(const std::filesystem::path& path) {
+  interrupt_path_set.store(false);
+  const std::string& name = path.native();
+  if (name.empty() || name.size() >= sizeof interrupt_path) return name.empty();
+  std::memcpy(interrupt_path, name.c_str(), name.size() + 1);
+  interrupt_path_set.store(true);
+  return true;
+}
+
+interrupts_held::interrupts_held() {
+  const sigset_t set = interrupt_set();
+  sigset_t previous;
+  pthread_sigmask(SIG_BLOCK, &set, &previous);
+  for (std::size_t i = 0; i < std::size(interrupt_signals); ++i) {
+    if (sigismember(&previous, interrupt_signals[i]) == 1) held_before_ |= 1 << i;
+  }
+}
+
+interrupts_held::~interrupts_held() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (std::size_t i = 0; i < std::size(interrupt_signals); ++i) {
+    if ((held_before_ & (1 << i)) == 0) sigaddset(&set, interrupt_signals[i]);
+  }
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
 
 std::filesystem::path path_from_arg(std::string_view arg) {
   return std::filesystem::path(std::string(arg));
+}
+
+std::vector<std::string> program_args(int argc, char** argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
 
 std::string name_of(const std::filesystem::path& path) { return path.string(); }
@@ -38,6 +127,44 @@ std::filesystem::path program_file() {
   return ec ? std::filesystem::path() : self;
 #endif
 }
+
+std::string error_text(const std::error_code& error) { return error.message(); }
+
+std::error_code output_file::open(const std::filesystem::path& path) {
+  close();
+  return open_file(path, O_TRUNC, handle_);
+}
+
+std::error_code output_file::create_new(const std::filesystem::path& path) {
+  close();
+  return open_file(path, O_EXCL, handle_);
+}
+
+std::error_code output_file::write(const char* data, std::size_t size) {
+  const int fd = static_cast<int>(handle_);
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return last_error();
+    }
+    if (written == 0) return std::make_error_code(std::errc::io_error);
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return {};
+}
+
+std::error_code output_file::close() {
+  if (handle_ == closed) return {};
+  const int fd = static_cast<int>(handle_);
+  handle_ = closed;
+  // The descriptor is gone after any close, also one that reports EINTR.
+  if (::close(fd) != 0 && errno != EINTR) return last_error();
+  return {};
+}
+
+console_facts this_console() { return {}; }
 
 console_session::console_session() = default;
 console_session::~console_session() = default;

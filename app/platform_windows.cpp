@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <string>
 
+#include "app/interrupt.h"
 #include "app/platform.h"
 
 #ifdef __MINGW32__
@@ -38,7 +39,61 @@ std::string describe(DWORD error) {
   return message;
 }
 
+std::error_code last_error() { return {static_cast<int>(GetLastError()), std::system_category()}; }
+
+std::error_code open_file(const std::filesystem::path& path, DWORD disposition,
+                          std::intptr_t& handle) {
+  // FILE_SHARE_DELETE lets the file be deleted while it is open, as the
+  // interrupt handler does; it is gone once the last handle is closed.
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
+      return std::make_error_code(std::errc::file_exists);
+    }
+    return {static_cast<int>(error), std::system_category()};
+  }
+  handle = reinterpret_cast<std::intptr_t>(file);
+  return {};
+}
+
+// The handler runs on a thread of its own while the program goes on; the
+// lock keeps the name whole, and the handler never gives it back, so no file
+// is created after the handler removed the last one.
+struct critical_section {
+  critical_section() { InitializeCriticalSection(&section); }
+  CRITICAL_SECTION section;
+} interrupt_lock;
+wchar_t interrupt_path[32768];
+
+BOOL WINAPI on_console_event(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) {
+    return FALSE;
+  }
+  EnterCriticalSection(&interrupt_lock.section);
+  if (interrupt_path[0] != L'\0') DeleteFileW(interrupt_path);
+  // The next handler, the system's own, ends the process.
+  return FALSE;
+}
+
 }  // namespace
+
+void install_interrupt_cleanup() { SetConsoleCtrlHandler(on_console_event, TRUE); }
+
+bool remove_on_interrupt(const std::filesystem::path& path) {
+  const std::wstring& name = path.native();
+  const bool fits = name.size() < std::size(interrupt_path);
+  const interrupts_held held;
+  interrupt_path[0] = L'\0';
+  if (fits) std::wmemcpy(interrupt_path, name.c_str(), name.size() + 1);
+  return fits;
+}
+
+interrupts_held::interrupts_held() { EnterCriticalSection(&interrupt_lock.section); }
+
+interrupts_held::~interrupts_held() { LeaveCriticalSection(&interrupt_lock.section); }
 
 std::filesystem::path path_from_arg(std::string_view arg) {
   return std::filesystem::path(
@@ -53,6 +108,56 @@ std::string name_of(const std::filesystem::path& path) {
 std::string replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return {};
   return describe(GetLastError());
+}
+
+std::string error_text(const std::error_code& error) {
+  if (error.category() == std::system_category())
+    return describe(static_cast<DWORD>(error.value()));
+  return error.message();
+}
+
+std::error_code output_file::open(const std::filesystem::path& path) {
+  close();
+  return open_file(path, CREATE_ALWAYS, handle_);
+}
+
+std::error_code output_file::create_new(const std::filesystem::path& path) {
+  close();
+  return open_file(path, CREATE_NEW, handle_);
+}
+
+std::error_code output_file::write(const char* data, std::size_t size) {
+  const HANDLE file = reinterpret_cast<HANDLE>(handle_);
+  while (size > 0) {
+    const DWORD chunk = size > (DWORD{1} << 30) ? (DWORD{1} << 30) : static_cast<DWORD>(size);
+    DWORD written = 0;
+    if (!WriteFile(file, data, chunk, &written, nullptr)) return last_error();
+    if (written == 0) return std::make_error_code(std::errc::io_error);
+    data += written;
+    size -= written;
+  }
+  return {};
+}
+
+std::error_code output_file::close() {
+  if (handle_ == closed) return {};
+  const HANDLE file = reinterpret_cast<HANDLE>(handle_);
+  handle_ = closed;
+  if (!CloseHandle(file)) return last_error();
+  return {};
+}
+
+console_facts this_console() {
+  console_facts facts;
+  // A console shared with the shell that started the program lists the
+  // shell's process too.
+  DWORD processes[2];
+  facts.own_window = GetConsoleProcessList(processes, 2) == 1;
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode = 0;
+  facts.input_is_console = input != nullptr && input != INVALID_HANDLE_VALUE &&
+                           GetFileType(input) == FILE_TYPE_CHAR && GetConsoleMode(input, &mode);
+  return facts;
 }
 
 console_session::console_session() : previous_output_code_page_(GetConsoleOutputCP()) {
@@ -78,6 +183,12 @@ std::filesystem::path program_file() {
 
 std::string utf8_argument(const wchar_t* arg) {
   return utf8_from_wide(arg, static_cast<int>(wcslen(arg)));
+}
+
+std::vector<std::string> program_args(int argc, wchar_t** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.push_back(utf8_argument(argv[i]));
+  return args;
 }
 
 }  // namespace kalvetta

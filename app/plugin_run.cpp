@@ -16,11 +16,30 @@
 namespace fs = std::filesystem;
 
 namespace kalvetta {
+
+const std::string_view plugin_usage_text =
+    "Usage: kalvetta-plugin FILE\n"
+    "       kalvetta-plugin --help | --version\n"
+    "\n"
+    "A plugin for UTAU and OpenUtau: converts the selected notes, typed as plain\n"
+    "pinyin (ni, hao), into lyrics for Mandarin VCV voicebanks. The editor starts\n"
+    "it with the file of the selected notes (FILE) and reads the result back from\n"
+    "the same file. To convert whole .ust songs, use kalvetta.\n"
+    "\n"
+    "It asks for one number: the volume of each release note compared to the\n"
+    "note before it (0.8 gives four fifths). A line ratio=0.8 in\n"
+    "kalvetta-plugin.ini beside the program gives it instead, and nothing is asked.\n"
+    "\n"
+    "Exit status: 0 when FILE was converted or held no selected note, 1 when it\n"
+    "could not be read or written or no number came, 2 when not given one FILE or\n"
+    "given a .ust song. FILE is changed only when the status is 0. A run stopped\n"
+    "by a signal ends with that signal, and FILE stays as it was.\n";
+
 namespace {
 
 constexpr std::string_view usage =
     "kalvetta-plugin: give it the one file of selected notes that UTAU or OpenUtau hands a "
-    "plugin (usage: kalvetta-plugin FILE)\n";
+    "plugin (usage: kalvetta-plugin FILE; kalvetta-plugin --help tells more)\n";
 
 void report(std::ostream& err, std::string_view what, std::string_view name,
             std::string_view reason) {
@@ -73,7 +92,7 @@ bool can_write(const fs::path& path, std::string_view name, std::ostream& err) {
 
 // The ratio from the settings file, or else from the user.
 std::optional<double> find_ratio(const fs::path& settings_path, std::istream& in, std::ostream& out,
-                                 std::ostream& err) {
+                                 std::ostream& err, run_outcome& outcome) {
   const plugin_settings settings = read_plugin_settings(settings_path);
   if (settings.ratio) {
     out << "Using the ratio " << settings.ratio_text << " from " << name_of(settings_path) << ".\n";
@@ -84,15 +103,16 @@ std::optional<double> find_ratio(const fs::path& settings_path, std::istream& in
     err << "kalvetta-plugin: " << settings.bad_ratio_line << " in " << name_of(settings_path)
         << " is not a number, so the ratio is asked for\n";
     err.flush();
+    outcome.reported = true;
   }
   write_greeting(out);
   return read_ratio(in, out);
 }
 
-}  // namespace
-
-int run_plugin(const std::vector<std::string>& args, const fs::path& settings, std::istream& in,
-               std::ostream& out, std::ostream& err) {
+// run_plugin, with the status alone.
+int convert_plugin_argument(const std::vector<std::string>& args, const fs::path& settings,
+                            std::istream& in, std::ostream& out, std::ostream& err,
+                            run_outcome& outcome) {
   if (args.size() != 1) {
     err << usage;
     return 2;
@@ -110,9 +130,10 @@ int run_plugin(const std::vector<std::string>& args, const fs::path& settings, s
   if (!can_write(path, name, err)) return 1;
   if (count_selected_notes(*original) == 0) {
     out << name << " holds no selected note; it is left as it was.\n";
+    outcome.reported = true;
     return 0;
   }
-  const std::optional<double> ratio = find_ratio(settings, in, out, err);
+  const std::optional<double> ratio = find_ratio(settings, in, out, err, outcome);
   if (!ratio) {
     err << "kalvetta-plugin: no volume ratio was entered, so " << name << " was left as it was\n";
     return 1;
@@ -127,7 +148,18 @@ int run_plugin(const std::vector<std::string>& args, const fs::path& settings, s
     report(err, "cannot write", name, reason);
     return 1;
   }
+  outcome.converted = 1;
   return 0;
+}
+
+}  // namespace
+
+run_outcome run_plugin(const std::vector<std::string>& args, const fs::path& settings,
+                       std::istream& in, std::ostream& out, std::ostream& err) {
+  run_outcome outcome;
+  outcome.status = convert_plugin_argument(args, settings, in, out, err, outcome);
+  if (outcome.status != 0) outcome.reported = true;
+  return outcome;
 }
 
 }  // namespace kalvetta

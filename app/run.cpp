@@ -1,5 +1,8 @@
 #include "app/run.h"
 
+#include <exception>
+#include <memory>
+
 #include "app/console.h"
 #include "app/convert_file.h"
 #include "app/output_name.h"
@@ -7,28 +10,81 @@
 
 namespace kalvetta {
 
-int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-        std::ostream& err) {
-  write_greeting(out);
-  const auto ratio = read_ratio(in, out);
-  if (!ratio) {
-    err << "kalvetta: no volume ratio was entered, so nothing was converted\n";
-    return 1;
+const std::string_view usage_text =
+    "Usage: kalvetta FILE.ust...\n"
+    "       kalvetta --help | --version\n"
+    "\n"
+    "Converts UTAU .ust files with plain pinyin lyrics (ni, hao) into lyrics for\n"
+    "Mandarin VCV voicebanks. Drop .ust files onto the program, or name them:\n"
+    "kalvetta song.ust, kalvetta *.ust.\n"
+    "\n"
+    "It asks for one number: the volume of each release note compared to the\n"
+    "note before it (0.8 gives four fifths). Type it, or pipe it in:\n"
+    "echo 0.8 | kalvetta song.ust\n"
+    "\n"
+    "FILE.ust is converted into FILE_VCV.ust in the same folder, replacing an\n"
+    "earlier FILE_VCV.ust; the input is never changed. Arguments that do not end\n"
+    "in .ust are named and skipped.\n"
+    "\n"
+    "Exit status: 0 when every .ust file was converted, 1 when any could not be\n"
+    "read, written or converted, or when no number was entered. A run stopped by\n"
+    "a signal ends with that signal (a shell shows 128 + its number: 130 for\n"
+    "Ctrl-C); its unfinished output is removed.\n";
+
+namespace {
+
+void convert_all(const std::vector<std::string>& args, vcv_state& state, std::ostream& out,
+                 std::ostream& err, run_outcome& outcome) {
+  std::unique_ptr<stream_converter> converter;
+  std::unique_ptr<write_behind_file> file;
+  try {
+    converter = std::make_unique<stream_converter>();
+    file = std::make_unique<write_behind_file>();
+  } catch (const std::exception& error) {
+    err << "kalvetta: cannot convert any file: " << exception_text(error) << '\n';
+    outcome.status = 1;
+    outcome.reported = true;
+    return;
   }
-  vcv_state state;
-  state.rate = *ratio;
-  stream_converter converter;
-  write_behind_file file;
-  int status = 0;
   for (const std::string& arg : args) {
     if (!is_ust_name(arg)) {
       out << arg << " is not a ust file.\n";
       out.flush();
+      outcome.reported = true;
       continue;
     }
-    if (!convert_file(converter, file, state, arg, make_output_name(arg), err)) status = 1;
+    if (convert_file(*converter, *file, state, arg, make_output_name(arg), err)) {
+      ++outcome.converted;
+    } else {
+      outcome.status = 1;
+      outcome.reported = true;
+    }
   }
-  return status;
+}
+
+}  // namespace
+
+run_outcome run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                std::ostream& err) {
+  run_outcome outcome;
+  write_greeting(out);
+  const auto ratio = read_ratio(in, out);
+  if (!ratio) {
+    err << "kalvetta: no volume ratio was entered, so nothing was converted\n";
+    outcome.status = 1;
+    outcome.reported = true;
+    return outcome;
+  }
+  if (args.empty()) {
+    err << "kalvetta: no files were given; drop .ust files onto the program, or name them: "
+           "kalvetta song.ust, or kalvetta *.ust\n";
+    outcome.reported = true;
+    return outcome;
+  }
+  vcv_state state;
+  state.rate = *ratio;
+  convert_all(args, state, out, err, outcome);
+  return outcome;
 }
 
 }  // namespace kalvetta

@@ -4,14 +4,20 @@
 #include <istream>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "app/console_program.h"
 
 namespace kalvetta {
 
+// The usage that --help shows.
+extern const std::string_view usage_text;
+
 // Greets the user, reads the ratio from `in` and converts every UST file
-// among `args` (the file arguments, without the program's own path).
-// Returns 0 when every UST file was converted, 1 otherwise.
-int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-        std::ostream& err);
+// among `args` (the file arguments, without the program's own path); without
+// any, says on `err` how to give them.
+run_outcome run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                std::ostream& err);
 
 }  // namespace kalvetta

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <system_error>
+
+#include "app/interrupt.h"
 
 namespace kalvetta {
 
 write_behind_file::write_behind_file(std::size_t block_size)
-    : block_size_(std::max<std::size_t>(block_size, 64)) {
-  // Blocks go to the system as they are, so a failure shows at once.
-  file_.pubsetbuf(nullptr, 0);
-}
+    : block_size_(std::max<std::size_t>(block_size, 64)) {}
 
 write_behind_file::~write_behind_file() {
   close();
@@ -23,15 +23,21 @@ write_behind_file::~write_behind_file() {
   }
 }
 
-int write_behind_file::open(const std::filesystem::path& path) {
-  close();
-  error_ = 0;
+std::error_code write_behind_file::start(std::error_code opened) {
+  error_.clear();
   stored_once_ = false;
-  errno = 0;
-  if (file_.open(path, std::ios::out | std::ios::binary | std::ios::trunc) == nullptr) {
-    return errno != 0 ? errno : -1;
-  }
-  return 0;
+  no_thread_ = false;
+  return opened;
+}
+
+std::error_code write_behind_file::open(const std::filesystem::path& path) {
+  close();
+  return start(file_.open(path));
+}
+
+std::error_code write_behind_file::create_new(const std::filesystem::path& path) {
+  close();
+  return start(file_.create_new(path));
 }
 
 std::span<char> write_behind_file::block() {
@@ -44,22 +50,30 @@ std::span<char> write_behind_file::block() {
 void write_behind_file::store(const char* data, std::size_t size) {
   // The caller's errno is left as it was: it may still tell why a read failed.
   const int callers_errno = errno;
-  errno = 0;
-  const auto length = static_cast<std::streamsize>(size);
-  if (file_.sputn(data, length) != length && error_ == 0) error_ = errno != 0 ? errno : -1;
+  const std::error_code error = file_.write(data, size);
+  if (error && !error_) error_ = error;
   errno = callers_errno;
 }
 
 bool write_behind_file::hand_over(std::size_t used) {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return pending_ == 0; });
-  if (error_ != 0) return false;
-  if (!stored_once_) {
+  if (error_) return false;
+  if (!thread_.joinable() && stored_once_ && !no_thread_) {
+    try {
+      // The thread never takes the interrupt signals, so that their handler
+      // runs where the file names are kept.
+      const interrupts_held held;
+      thread_ = std::thread([this] { store_blocks(); });
+    } catch (const std::system_error&) {
+      no_thread_ = true;
+    }
+  }
+  if (!stored_once_ || !thread_.joinable()) {
     stored_once_ = true;
     store(blocks_[filling_].get(), used);
-    return error_ == 0;
+    return !error_;
   }
-  if (!thread_.joinable()) thread_ = std::thread([this] { store_blocks(); });
   pending_ = used;
   filling_ = 1 - filling_;
   changed_.notify_all();
@@ -82,12 +96,12 @@ void write_behind_file::store_blocks() {
   }
 }
 
-int write_behind_file::close() {
+std::error_code write_behind_file::close() {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return pending_ == 0; });
   if (!file_.is_open()) return error_;
-  errno = 0;
-  if (file_.close() == nullptr && error_ == 0) error_ = errno != 0 ? errno : -1;
+  const std::error_code error = file_.close();
+  if (error && !error_) error_ = error;
   return error_;
 }
 

@@ -5,20 +5,22 @@
 #include <condition_variable>
 #include <cstddef>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <span>
+#include <system_error>
 #include <thread>
 
+#include "app/platform.h"
 #include "lyric/block_sink.h"
 
 namespace kalvetta {
 
 // A sink that writes to one file at a time. The first block of a file is
 // stored at once, so a small file needs no second thread; later blocks are
-// stored by the thread while the other block fills. The first error stops
-// all later writes and is kept for close().
+// stored by the thread while the other block fills, or at once as well when
+// no thread can be started. The first error stops all later writes and is
+// kept for close().
 class write_behind_file final : public block_sink {
  public:
   explicit write_behind_file(std::size_t block_size = std::size_t{1} << 19);
@@ -26,26 +28,30 @@ class write_behind_file final : public block_sink {
   write_behind_file(const write_behind_file&) = delete;
   write_behind_file& operator=(const write_behind_file&) = delete;
 
-  // Creates or empties the file; on failure returns the errno of the cause.
-  int open(const std::filesystem::path& path);
-  // Waits until every byte is stored and closes the file; returns the errno
-  // of the first failure, 0 if none, or -1 if the cause is not known.
-  int close();
+  // Creates or empties the file; on failure returns why.
+  std::error_code open(const std::filesystem::path& path);
+  // Creates the file, which must not exist yet (see output_file::create_new).
+  std::error_code create_new(const std::filesystem::path& path);
+  // Waits until every byte is stored and closes the file; returns the first
+  // failure, if any.
+  std::error_code close();
 
   std::span<char> block() override;
   bool hand_over(std::size_t used) override;
 
  private:
+  std::error_code start(std::error_code opened);
   void store(const char* data, std::size_t size);
   void store_blocks();
 
-  std::filebuf file_;
+  output_file file_;
   std::size_t block_size_;
   std::unique_ptr<char[]> blocks_[2];
   int filling_ = 0;           // the block that block() gives
   bool stored_once_ = false;  // whether the file's first block is stored
   std::size_t pending_ = 0;   // bytes of the other block for the thread to store
-  int error_ = 0;
+  bool no_thread_ = false;    // whether starting the thread failed for this file
+  std::error_code error_;
   bool stopping_ = false;
   std::mutex mutex_;
   std::condition_variable changed_;

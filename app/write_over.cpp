@@ -1,41 +1,42 @@
 #include "app/write_over.h"
 
-#include <cerrno>
-#include <fstream>
 #include <system_error>
 
+#include "app/interrupt.h"
 #include "app/platform.h"
-#include "app/temporary_name.h"
+#include "app/temporary_output.h"
 
 namespace fs = std::filesystem;
 
 namespace kalvetta {
 namespace {
 
-// Writes `bytes` into `path`, replacing what it held; why it failed, or "".
-std::string write_file(const fs::path& path, std::string_view bytes) {
-  errno = 0;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (out.is_open()) {
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-  }
-  if (out.good()) return {};
-  return errno != 0 ? std::generic_category().message(errno) : "writing failed";
+// Writes all of `bytes` to `file` and closes it; the first error, if any.
+std::error_code write_and_close(output_file& file, std::string_view bytes) {
+  std::error_code error = file.write(bytes.data(), bytes.size());
+  const std::error_code closed = file.close();
+  return error ? error : closed;
 }
 
 // Puts `bytes` in the place of `target` through a temporary file that gets
 // the permissions of `target`; false when that cannot be done.
 bool replace_through_temporary(const fs::path& target, std::string_view bytes) {
-  const fs::path temporary = temporary_beside(target);
-  std::error_code ec;
-  bool replaced = write_file(temporary, bytes).empty();
-  if (replaced) {
-    fs::permissions(temporary, fs::status(target, ec).permissions(), ec);
-    replaced = replace_file(temporary, target).empty();
+  output_file file;
+  temporary_output temporary;
+  if (temporary.create(target, [&](const fs::path& path) { return file.create_new(path); })) {
+    return false;
   }
-  if (!replaced) fs::remove(temporary, ec);
-  return replaced;
+  if (write_and_close(file, bytes)) return false;
+  std::error_code ignored;
+  fs::permissions(temporary.path(), fs::status(target, ignored).permissions(), ignored);
+  return temporary.commit().empty();
+}
+
+// Writes `bytes` into `path` itself, replacing what it held.
+std::error_code write_into(const fs::path& path, std::string_view bytes) {
+  output_file file;
+  if (const std::error_code error = file.open(path)) return error;
+  return write_and_close(file, bytes);
 }
 
 }  // namespace
@@ -43,10 +44,12 @@ bool replace_through_temporary(const fs::path& target, std::string_view bytes) {
 std::string write_over(const fs::path& target, std::string_view bytes, std::string_view original) {
   if (replace_through_temporary(target, bytes)) return {};
   // The folder may take no new file, or the file may be held open: write
-  // into the file itself.
-  std::string reason = write_file(target, bytes);
-  if (!reason.empty()) write_file(target, original);
-  return reason;
+  // into the file itself, which an interrupt must not leave half written.
+  const interrupts_held held;
+  const std::error_code error = write_into(target, bytes);
+  if (!error) return {};
+  write_into(target, original);
+  return error_text(error);
 }
 
 }  // namespace kalvetta

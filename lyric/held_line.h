@@ -34,16 +34,20 @@ class held_line {
   void borrow(std::string_view text) { view_ = text; }
   // Turns a borrowed line into a copy.
   void keep() {
-    if (!view_.empty() && view_.data() != data_.get()) assign(view_);
+    if (borrowed()) assign(view_);
   }
   void clear() { view_ = {}; }
   bool empty() const { return view_.empty(); }
+  // True while the line is a view of bytes that are not its own.
+  bool borrowed() const { return !view_.empty() && view_.data() != data_.get(); }
   std::string_view view() const { return view_; }
 
  private:
+  // Leaves the line as it was when the memory cannot be had.
   void grow(std::size_t size) {
-    capacity_ = size < 64 ? 64 : size;
-    data_ = std::make_unique<char[]>(capacity_ + slack);
+    const std::size_t capacity = size < 64 ? 64 : size;
+    data_ = std::make_unique<char[]>(capacity + slack);
+    capacity_ = capacity;
   }
 
   std::string_view view_;

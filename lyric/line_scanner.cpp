@@ -5,8 +5,18 @@
 
 namespace kalvetta {
 
-line_scanner::line_scanner(std::size_t block_size) {
-  reserve(std::max<std::size_t>(block_size, 1));
+line_scanner::line_scanner(std::size_t block_size)
+    : block_size_(std::max<std::size_t>(block_size, 1)) {
+  reserve(block_size_);
+}
+
+void line_scanner::give_back() {
+  if (capacity_ <= block_size_) return;
+  // Freed before the small block is asked for, which may then fail too; the
+  // next scan asks again.
+  storage_.reset();
+  capacity_ = begin_ = end_ = 0;
+  reserve(block_size_);
 }
 
 void line_scanner::reserve(std::size_t capacity) {

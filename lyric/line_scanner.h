@@ -40,6 +40,10 @@ class line_scanner {
   template <class Handle, class Plain, class Moving>
   bool scan(std::istream& in, Handle&& handle, Plain&& plain, Moving&& moving);
 
+  // Frees a block grown beyond its first size for a long line; the next scan
+  // starts with a block of the first size again.
+  void give_back();
+
  private:
   // Moves the unfinished line to the front and reads more behind it; false
   // when no more input came.
@@ -55,6 +59,7 @@ class line_scanner {
   // Left uninitialised: a small file touches only the pages it fills.
   std::unique_ptr<char[]> storage_;
   std::size_t capacity_ = 0;
+  std::size_t block_size_;
   std::size_t begin_ = 0;  // start of the first line not yet passed on
   std::size_t end_ = 0;    // end of the bytes read
   bool at_end_ = false;
@@ -84,6 +89,7 @@ bool line_scanner::scan(std::istream& in, Handle&& handle, Plain&& plain, Moving
   in_ = &in;
   begin_ = end_ = 0;
   at_end_ = failed_ = false;
+  if (!storage_) reserve(block_size_);
   // Only lines that hold a key or end in a bare LF are looked at one by one;
   // the plain lines between them are found from the masks alone and passed
   // on as one run. The hot loop keeps its state in locals.

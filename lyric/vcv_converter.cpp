@@ -1,5 +1,6 @@
 #include "lyric/vcv_converter.h"
 
+#include <new>
 #include <string>
 
 #include "lyric/line_keys.h"
@@ -143,6 +144,33 @@ convert_result stream_converter::convert(vcv_state& state, std::istream& in, std
 }
 
 convert_result stream_converter::convert(vcv_state& state, std::istream& in, block_sink& out) {
+  try {
+    return convert_blocks(state, in, out);
+  } catch (...) {
+    recover(state);
+    throw;
+  }
+}
+
+void stream_converter::recover(vcv_state& state) noexcept {
+  // The held lines may still be views of the scanner's block, which is about
+  // to go; a line that cannot be copied is forgotten.
+  for (held_line* line : {&state.notenum, &state.length, &state.intensity}) {
+    try {
+      line->keep();
+    } catch (const std::bad_alloc&) {
+      if (line->borrowed()) line->clear();
+    }
+  }
+  try {
+    scanner_.give_back();
+  } catch (const std::bad_alloc&) {
+    // The next scan asks for its block again.
+  }
+}
+
+convert_result stream_converter::convert_blocks(vcv_state& state, std::istream& in,
+                                                block_sink& out) {
   start_file(state);
   line_writer writer(out);
   const bool read = scanner_.scan(

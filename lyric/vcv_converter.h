@@ -75,10 +75,16 @@ class stream_converter {
 
   // Converts one whole file from `in` to `out`, starting with start_file.
   convert_result convert(vcv_state& state, std::istream& in, std::ostream& out);
-  // Converts one whole file from `in` into the blocks of `out`.
+  // Converts one whole file from `in` into the blocks of `out`. When an
+  // exception (such as std::bad_alloc, or one from `out`) ends the file, the
+  // exception is passed on and the converter and `state` are ready for the
+  // next file: a block grown for a long line is given back.
   convert_result convert(vcv_state& state, std::istream& in, block_sink& out);
 
  private:
+  convert_result convert_blocks(vcv_state& state, std::istream& in, block_sink& out);
+  void recover(vcv_state& state) noexcept;
+
   line_scanner scanner_;
   std::unique_ptr<char[]> output_block_;
 };

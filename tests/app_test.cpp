@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <sstream>
 
 #include "app/console.h"
+#include "app/console_pause.h"
 #include "app/output_name.h"
+#include "app/temporary_output.h"
 
 namespace kalvetta {
 namespace {
@@ -32,20 +36,91 @@ TEST(OutputName, ReplacesTheEndingBesideTheInput) {
   }
 }
 
+TEST(ConsolePause, OnlyAWindowOfItsOwnWithSomethingToReadWaits) {
+  struct row {
+    bool own_console, input_is_console, reported, converted_none, pauses;
+  };
+  const row table[] = {
+      // Files dropped onto the exe or a double-click: a window of its own.
+      {true, true, false, false, false},  // all converted without a word
+      {true, true, true, false, true},    // an error or a notice
+      {true, true, false, true, true},    // nothing converted
+      {true, true, true, true, true},
+      // The ratio piped into a window of its own: nothing can answer.
+      {true, false, true, true, false},
+      // Started from cmd.exe, PowerShell or a script: the window stays anyway.
+      {false, true, true, true, false},
+      {false, true, false, false, false},
+      {false, false, true, true, false},
+  };
+  for (const row& r : table) {
+    EXPECT_EQ(should_pause({.own_console = r.own_console,
+                            .input_is_console = r.input_is_console,
+                            .reported = r.reported,
+                            .converted_none = r.converted_none}),
+              r.pauses)
+        << r.own_console << r.input_is_console << r.reported << r.converted_none;
+  }
+}
+
+TEST(ConsolePause, AsksOnceAndReadsOneLine) {
+  std::istringstream in("\nrest\n");
+  std::ostringstream out;
+  wait_for_enter(in, out);
+  EXPECT_EQ(out.str(), "Press Enter to close this window.\n");
+  std::string rest;
+  std::getline(in, rest);
+  EXPECT_EQ(rest, "rest");
+}
+
+TEST(TemporaryName, NeverLongerThanTheTargetsNameWhereThatIsPossible) {
+  const std::pair<std::size_t, const char*> names[] = {
+      {255, ".kalvetta-00abcdef.tmp"},
+      {22, ".kalvetta-00abcdef.tmp"},
+      {21, ".kv00abcdef.tmp"},
+      {12, ".kv00abc.tmp"},
+      {8, ".kv0.tmp"},
+      {3, ".kv0.tmp"},
+  };
+  for (const auto& [length, name] : names) {
+    EXPECT_EQ(temporary_name(length, 0xabcdef), name) << length;
+  }
+}
+
 TEST(Ratio, ParsesADecimalNumberAndIgnoresTheRest) {
   const std::pair<const char*, double> accepted[] = {
-      {"0.8", 0.8},  {"  0.8", 0.8}, {"\t0.8\r", 0.8},    {"80", 80.0},
-      {"+1.5", 1.5}, {"-0.5", -0.5}, {".5", 0.5},         {"5.", 5.0},
-      {"1e-1", 0.1}, {"2E+1", 20.0}, {"0.8 please", 0.8}, {"0.8abc", 0.8},
-      {"0,8", 0.0},  {"1e", 1.0},    {"0", 0.0},          {"0x10", 0.0},
+      {"0.8", 0.8},
+      {"  0.8", 0.8},
+      {"\t0.8\r", 0.8},
+      {"80", 80.0},
+      {"+1.5", 1.5},
+      {"-0.5", -0.5},
+      {".5", 0.5},
+      {"5.", 5.0},
+      {"1e-1", 0.1},
+      {"2E+1", 20.0},
+      {"0.8 please", 0.8},
+      {"0.8abc", 0.8},
+      {"0,8", 0.0},
+      {"1e", 1.0},
+      {"0", 0.0},
+      {"0x10", 0.0},
+      // Too small for a double: the nearest one, a subnormal or zero.
+      {"1e-310", 1e-310},
+      {"4.9e-324", std::numeric_limits<double>::denorm_min()},
+      {"1e-400", 0.0},
+      {"-1e-400", -0.0},
+      {"0.00001e-99999999999999999999", 0.0},
   };
   for (const auto& [entry, value] : accepted) {
     const auto ratio = parse_ratio(entry);
     ASSERT_TRUE(ratio.has_value()) << entry;
     EXPECT_EQ(*ratio, value) << entry;
+    EXPECT_EQ(std::signbit(*ratio), std::signbit(value)) << entry;
   }
-  for (const char* entry : {"", " ", "abc", ".", "-", "+", "--1", "+-1", "- 1", "inf", "nan",
-                            "infinity", "-inf", "1e999", ",8", "e5"}) {
+  for (const char* entry :
+       {"", " ", "abc", ".", "-", "+", "--1", "+-1", "- 1", "inf", "nan", "infinity", "-inf",
+        "1e999", ",8", "e5", "-1e400", "0.1e310", "1000e99999999999999999999"}) {
     EXPECT_FALSE(parse_ratio(entry).has_value()) << entry;
   }
 }
@@ -59,6 +134,26 @@ TEST(Ratio, AsksAgainUntilANumberComes) {
   std::string rest;
   std::getline(in, rest);
   EXPECT_EQ(rest, "0.9");
+}
+
+TEST(Ratio, SkipsAByteOrderMarkOnlyAtTheStart) {
+  const std::pair<const char*, double> inputs[] = {
+      {"\xEF\xBB\xBF"
+       "0.8\r\n",
+       0.8},
+      {"\xEF\xBB\xBF\n0.7\n", 0.7},
+      {"\n\xEF\xBB\xBF"
+       "0.5\n0.6\n",
+       0.6},
+      {"abc\n\xEF\xBB\xBF"
+       "0.5\n0.4\n",
+       0.4},
+  };
+  for (const auto& [input, value] : inputs) {
+    std::istringstream in(input);
+    std::ostringstream out;
+    EXPECT_EQ(read_ratio(in, out), value) << input;
+  }
 }
 
 TEST(Ratio, NothingWhenTheInputEnds) {

@@ -11,6 +11,7 @@
 
 namespace {
 
+using namespace kalvetta::program_testing;
 using namespace kalvetta::testing;
 
 // UTAU: [#SETTING], real note indices, "@" keys, Shift-JIS bytes, CR LF.
@@ -165,12 +166,12 @@ TEST_F(Plugin, WritesIntoTheFileWhereNoFileCanBeAddedBesideIt) {
   fs::permissions(dir_ / "locked" / "closed.tmp", fs::perms::owner_read | fs::perms::others_read);
   fs::permissions(dir_ / "locked", fs::perms::owner_read | fs::perms::owner_exec |
                                        fs::perms::others_read | fs::perms::others_exec);
-  const auto open = run_as_ordinary_user({"locked/open.tmp"}, "0.8\n", KALVETTA_PLUGIN_EXE);
+  const auto open = run_as_ordinary_user({"locked/open.tmp"}, "0.8\n", {}, KALVETTA_PLUGIN_EXE);
   if (!open) GTEST_SKIP() << "cannot run the program as an ordinary user here";
   EXPECT_EQ(open->status, 0) << open->err;
   EXPECT_NE(read_file(dir_ / "locked" / "open.tmp").find("[#INSERT]"), std::string::npos);
 
-  const auto closed = run_as_ordinary_user({"locked/closed.tmp"}, "0.8\n", KALVETTA_PLUGIN_EXE);
+  const auto closed = run_as_ordinary_user({"locked/closed.tmp"}, "0.8\n", {}, KALVETTA_PLUGIN_EXE);
   ASSERT_TRUE(closed);
   EXPECT_EQ(closed->status, 1);
   EXPECT_EQ(closed->err, "kalvetta-plugin: cannot write locked/closed.tmp: Permission denied\n");
@@ -182,7 +183,7 @@ TEST_F(Plugin, WritesIntoTheFileWhereNoFileCanBeAddedBesideIt) {
   write_open_song();
   write_file(dir_ / "open" / "closed.tmp", utau_file);
   fs::permissions(dir_ / "open" / "closed.tmp", fs::perms::owner_read | fs::perms::others_read);
-  const auto refused = run_as_ordinary_user({"open/closed.tmp"}, "0.8\n", KALVETTA_PLUGIN_EXE);
+  const auto refused = run_as_ordinary_user({"open/closed.tmp"}, "0.8\n", {}, KALVETTA_PLUGIN_EXE);
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->status, 1);
   EXPECT_EQ(refused->err, "kalvetta-plugin: cannot write open/closed.tmp: Permission denied\n");

@@ -1,4 +1,5 @@
-// Runs a built program in a temporary folder, as a user would.
+// The test folder and the runs of the built program that the program tests
+// share.
 #pragma once
 
 #include <fcntl.h>
@@ -7,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,9 +19,13 @@
 #include <string>
 #include <vector>
 
-namespace kalvetta::testing {
+#include "lyric/vcv_converter.h"
+#include "tests/reference.h"
+
+namespace kalvetta::program_testing {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 inline const std::string greeting =
     "Kalvetta by Orsembe\nThank you for using.\n"
@@ -59,6 +65,13 @@ inline void write_file(const fs::path& path, const std::string& bytes) {
   out << bytes;
 }
 
+// What converting the lines one by one through the library writes.
+inline std::string reference_conversion(const std::string& input) {
+  vcv_state state;
+  state.rate = 0.8;
+  return testing::convert_line_by_line(state, input);
+}
+
 // The command line that starts `program` with `args`: through the emulator
 // where this build runs under one.
 inline std::vector<std::string> command_line(const std::string& program,
@@ -86,11 +99,11 @@ class Program : public ::testing::Test {
     fs::remove_all(dir_, ec);
   }
 
-  // Runs the program in the test folder with `input` on standard input;
+  // Starts the program in the test folder with `input` on standard input;
   // `in_child` runs in the child just before the program starts.
-  run_result run(const std::vector<std::string>& args, const std::string& input,
-                 const std::function<void()>& in_child = {},
-                 const std::string& program = KALVETTA_EXE) {
+  pid_t start(const std::vector<std::string>& args, const std::string& input,
+              const std::function<void()>& in_child = {},
+              const std::string& program = KALVETTA_EXE) {
     const fs::path io = dir_ / ".run";
     write_file(io / "in", input);
     const std::vector<std::string> command = command_line(program, args);
@@ -111,6 +124,13 @@ class Program : public ::testing::Test {
       execvp(argv[0], argv.data());
       _exit(cannot_exec);
     }
+    return pid;
+  }
+
+  // Waits for the program started by start(); a program ended by a signal
+  // has the status a shell gives it, 128 + the signal's number.
+  run_result finish(pid_t pid) {
+    const fs::path io = dir_ / ".run";
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
@@ -122,12 +142,21 @@ class Program : public ::testing::Test {
     return result;
   }
 
+  run_result run(const std::vector<std::string>& args, const std::string& input,
+                 const std::function<void()>& in_child = {},
+                 const std::string& program = KALVETTA_EXE) {
+    return finish(start(args, input, in_child, program));
+  }
+
   // Runs the program as an ordinary user even under root, whom file
   // permissions do not stop. The build folder may be closed to that user,
   // so a copy of the program in the test folder is run. Nothing when the
   // program cannot be run so here.
+  // `in_child` runs in the child after it has become that user; `built` is
+  // the program to copy.
   std::optional<run_result> run_as_ordinary_user(const std::vector<std::string>& args,
                                                  const std::string& input,
+                                                 const std::function<void()>& in_child = {},
                                                  const fs::path& built = KALVETTA_EXE) {
     const fs::path program = dir_ / ".run" / built.filename();
     fs::copy_file(built, program, fs::copy_options::overwrite_existing);
@@ -135,10 +164,11 @@ class Program : public ::testing::Test {
                                  fs::perms::others_read | fs::perms::others_exec);
     const run_result r = run(
         args, input,
-        [] {
+        [&] {
           if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
             _exit(cannot_drop_privileges);
           }
+          if (in_child) in_child();
         },
         program.string());
     if (r.status == cannot_drop_privileges || r.status == cannot_exec) return std::nullopt;
@@ -167,4 +197,4 @@ class Program : public ::testing::Test {
   fs::path dir_;
 };
 
-}  // namespace kalvetta::testing
+}  // namespace kalvetta::program_testing

@@ -1,20 +1,17 @@
 // Runs the built program on files in a temporary folder, as a user would.
+#include <sys/resource.h>
+
 #include <csignal>
+#include <filesystem>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "lyric/vcv_converter.h"
 #include "tests/program_fixture.h"
-#include "tests/reference.h"
 
-namespace fs = std::filesystem;
-using namespace std::string_literals;
-
+namespace kalvetta::program_testing {
 namespace {
-
-using namespace kalvetta::testing;
 
 TEST_F(Program, ConvertsAFileBesideIt) {
   write_file(dir_ / "demo.ust", demo_input);
@@ -36,11 +33,34 @@ TEST_F(Program, TakesPathsInOtherFolders) {
   EXPECT_EQ(read_file(input.parent_path() / "a b_VCV.ust"), demo_output);
 }
 
-TEST_F(Program, WithoutArgumentsOnlyGreetsAndReads) {
+TEST_F(Program, WithoutArgumentsSaysHowToGiveFiles) {
   const run_result r = run({}, "0.8\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, greeting);
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err,
+            "kalvetta: no files were given; drop .ust files onto the program, or name them: "
+            "kalvetta song.ust, or kalvetta *.ust\n");
+}
+
+TEST_F(Program, AnswersHelpAndVersionWithoutAskingAnything) {
+  const std::pair<std::string, std::string> requests[] = {
+      {"--help", "Usage: kalvetta FILE.ust...\n"},
+      {"-h", "Usage: kalvetta FILE.ust...\n"},
+      {"--version", "kalvetta " KALVETTA_VERSION "\n"},
+  };
+  for (const auto& [arg, start] : requests) {
+    // An empty input would end the dialogue at once; the answer must not wait for it.
+    const run_result r = run({arg}, "");
+    EXPECT_EQ(r.status, 0) << arg;
+    EXPECT_EQ(r.out.substr(0, start.size()), start) << arg;
+    EXPECT_EQ(r.out.find("Please enter"), std::string::npos) << arg;
+    EXPECT_EQ(r.err, "") << arg;
+  }
+  EXPECT_NE(run({"--help"}, "").out.find("Exit status:"), std::string::npos);
+  // Beside other arguments they are names as before.
+  const run_result r = run({"--help", "--version"}, "0.8\n");
+  EXPECT_EQ(r.out, greeting + "--help is not a ust file.\n--version is not a ust file.\n");
+  EXPECT_EQ(r.status, 0);
 }
 
 TEST_F(Program, RejectsNamesThatAreNotUstFiles) {
@@ -84,6 +104,16 @@ TEST_F(Program, AsksAgainForTheRatioUntilItIsANumber) {
                        "Please enter a number, such as 0.8.\n"
                        "Please enter a number, such as 0.8.\n");
   EXPECT_NE(read_file(dir_ / "demo_VCV.ust").find("\r\nIntensity=45\r\n"), std::string::npos);
+}
+
+TEST_F(Program, SkipsAByteOrderMarkBeforeTheRatio) {
+  write_file(dir_ / "demo.ust", demo_input);
+  const run_result r = run({"demo.ust"},
+                           "\xEF\xBB\xBF"
+                           "0.8\r\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, greeting);
+  EXPECT_EQ(read_file(dir_ / "demo_VCV.ust"), demo_output);
 }
 
 TEST_F(Program, ConvertsNothingWhenNoRatioComes) {
@@ -170,13 +200,6 @@ TEST_F(Program, ReportsAReadOnlyFolderAndKeepsTheEarlierOutput) {
   EXPECT_EQ(read_file(dir_ / "open" / "song_VCV.ust"), demo_output);
 }
 
-// What converting the lines one by one through the library writes.
-std::string reference_conversion(const std::string& input) {
-  kalvetta::vcv_state state;
-  state.rate = 0.8;
-  return kalvetta::testing::convert_line_by_line(state, input);
-}
-
 TEST_F(Program, ConvertsInputsOfTheWorstShapes) {
   std::mt19937 random(5);
   std::string noise(1 << 20, '\0');
@@ -228,3 +251,4 @@ TEST_F(Program, HoldsNoMoreThanTheLongestLine) {
 }
 
 }  // namespace
+}  // namespace kalvetta::program_testing

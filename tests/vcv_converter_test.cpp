@@ -4,6 +4,7 @@
 
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -248,6 +249,40 @@ TEST(VcvConverter, PassesLinesOfAnyLength) {
       join({length, "Lyric=- ba", notenum, pitch, "Length=120", "Lyric=a R", notenum,
             "Intensity=100", "[#0000]", "Length=360", "Lyric=R"},
            "\r\n"));
+}
+
+// Hands blocks of 64 bytes to a string, and throws once it is handed "boom".
+class exploding_sink final : public block_sink {
+ public:
+  std::span<char> block() override { return block_; }
+  bool hand_over(std::size_t used) override {
+    written.append(block_, used);
+    if (written.find("boom") != std::string::npos) throw std::runtime_error("boom");
+    return true;
+  }
+  std::string written;
+
+ private:
+  char block_[64];
+};
+
+TEST(VcvConverter, AnExceptionEndsOnlyItsFile) {
+  // The long line grows the scanner's block; the Length and NoteNum lines
+  // are views of that grown block when the sink throws.
+  stream_converter converter(64);
+  vcv_state state;
+  state.rate = 0.8;
+  const std::string pitch = "PitchBend=" + std::string(5000, '7');
+  std::istringstream first(pitch + "\nNoteNum=60\nLength=240\nLyric=ni\nLength=480\nboom\n" +
+                           std::string(2000, 'x') + "\n");
+  exploding_sink sink;
+  EXPECT_THROW(converter.convert(state, first, sink), std::runtime_error);
+  std::istringstream second("Lyric=hao\nLyric=R\n" + pitch + "\n");
+  std::ostringstream out;
+  EXPECT_EQ(converter.convert(state, second, out), convert_result::ok);
+  EXPECT_EQ(out.str(), join({"Length=480", "Lyric=- hao", "Length=120", "Lyric=ao R", "",
+                             "Intensity=80", "[#0000]", "Length=360", "Lyric=R", pitch},
+                            "\r\n"));
 }
 
 // The whole-stream path copies plain lines in runs; it must write exactly

@@ -65,7 +65,32 @@ printf '0.8\n' | "$wine_run" "$exe" a.ust b.ust > /dev/null 2> stderr.txt || sta
 [ "$status" = 1 ] || fail "exit status $status with b_VCV.ust a folder"
 grep -q 'cannot write b_VCV.ust' stderr.txt || fail "no error for b_VCV.ust: $(cat stderr.txt)"
 cmp -s a_VCV.ust "$work/ref/a_VCV.ust" || fail "a_VCV.ust differs after writing over it"
-if ls ./*.tmp > /dev/null 2>&1; then fail "temporary files left: $(ls ./*.tmp)"; fi
+if ls -A | grep -q '\.tmp$'; then fail "temporary files left: $(ls -A)"; fi
+
+# An output whose Windows path has 259 characters, one less than MAX_PATH:
+# the temporary file beside it must fit as well.
+long="$work/long"
+while [ $((${#long} + 51)) -lt 247 ]; do long="$long/$(printf 'd%.0s' {1..50})"; done
+long="$long/$(head -c $((247 - ${#long} - 1)) /dev/zero | tr '\0' e)"
+mkdir -p "$long"
+cp "$demo" "$long/a.ust"
+windows_path="Z:${long//\//\\}\\a_VCV.ust"
+[ ${#windows_path} = 259 ] || fail "the long output path has ${#windows_path} characters"
+cd "$long"
+status=0
+printf '0.8\n' | "$wine_run" "$exe" a.ust > /dev/null 2> stderr.txt || status=$?
+[ "$status" = 0 ] || fail "exit status $status for a 259-character output path: $(cat stderr.txt)"
+cmp -s a_VCV.ust "$work/ref/a_VCV.ust" || fail "the 259-character output path differs"
+if ls -A | grep -q '^\.k'; then fail "temporary files left: $(ls -A)"; fi
+
+# Started from a pipe, a run never waits for Enter: not with --version, not
+# without files.
+cd "$work/win"
+out=$("$wine_run" "$exe" --version < /dev/null) || fail "--version failed"
+case "$out" in "kalvetta "[0-9]*) ;; *) fail "--version said: $out" ;; esac
+out=$(printf '0.8\n' | "$wine_run" "$exe" 2>&1) || fail "a run without files failed"
+case "$out" in *"Press Enter"*) fail "a run from a pipe waits for Enter" ;; esac
+case "$out" in *"no files were given"*) ;; *) fail "no hint without files: $out" ;; esac
 
 # The plugin, as an editor starts it: one temporary file, converted in place
 # exactly as the build for this system converts it; then with the ratio

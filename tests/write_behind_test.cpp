@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace fs = std::filesystem;
 
@@ -55,9 +56,9 @@ TEST_F(WriteBehind, StoresEveryByteInOrderFileAfterFile) {
       std::string bytes(size, '\0');
       for (char& c : bytes) c = static_cast<char>(random());
       const fs::path path = folder_ / ("out" + std::to_string(size) + "-" + std::to_string(used));
-      ASSERT_EQ(file.open(path), 0);
+      ASSERT_EQ(file.open(path), std::error_code());
       EXPECT_TRUE(write_in_blocks(file, bytes, used));
-      EXPECT_EQ(file.close(), 0);
+      EXPECT_EQ(file.close(), std::error_code());
       EXPECT_EQ(read_all(path), bytes) << size << " bytes in pieces of " << used;
     }
   }
@@ -67,16 +68,16 @@ TEST_F(WriteBehind, StoringTheFirstBlockLeavesErrnoAsItWas) {
   // The first block is stored on the caller's thread, where errno may still
   // hold the cause of a failed read.
   write_behind_file file(64);
-  ASSERT_EQ(file.open(folder_ / "out.bin"), 0);
+  ASSERT_EQ(file.open(folder_ / "out.bin"), std::error_code());
   errno = EIO;
   EXPECT_TRUE(write_in_blocks(file, "Lyric=ni\r\n", 64));
   EXPECT_EQ(errno, EIO);
-  EXPECT_EQ(file.close(), 0);
+  EXPECT_EQ(file.close(), std::error_code());
 }
 
 TEST_F(WriteBehind, ReportsWhyTheFileCannotBeCreated) {
   write_behind_file file;
-  EXPECT_EQ(file.open(folder_ / "missing" / "out.bin"), ENOENT);
+  EXPECT_EQ(file.open(folder_ / "missing" / "out.bin"), std::errc::no_such_file_or_directory);
 }
 
 #ifdef __linux__
@@ -85,14 +86,14 @@ TEST_F(WriteBehind, KeepsTheFirstWriteErrorForClose) {
   // failure are refused, close() tells why, and the next file starts clean.
   write_behind_file file(64);
   for (const std::size_t size : {10u, 100000u}) {
-    ASSERT_EQ(file.open("/dev/full"), 0);
+    ASSERT_EQ(file.open("/dev/full"), std::error_code());
     EXPECT_FALSE(write_in_blocks(file, std::string(size, 'x'), 64));
-    EXPECT_EQ(file.close(), ENOSPC) << size;
+    EXPECT_EQ(file.close(), std::errc::no_space_on_device) << size;
   }
   const fs::path path = folder_ / "after.bin";
-  ASSERT_EQ(file.open(path), 0);
+  ASSERT_EQ(file.open(path), std::error_code());
   EXPECT_TRUE(write_in_blocks(file, "fine", 64));
-  EXPECT_EQ(file.close(), 0);
+  EXPECT_EQ(file.close(), std::error_code());
   EXPECT_EQ(read_all(path), "fine");
 }
 #endif
