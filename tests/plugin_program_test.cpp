@@ -1,6 +1,7 @@
 // Runs the built kalvetta-plugin on files shaped like those UTAU and
 // OpenUtau hand a plugin, and applies the result as they do.
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <string>
@@ -41,17 +42,22 @@ const std::string openutau_file =
 
 class Plugin : public Program {
  protected:
-  // Runs a copy of the plugin in a folder of its own, beside a settings
-  // file holding `settings` unless that is empty.
+  // Runs a copy of the plugin (see plugin()).
   run_result run_plugin(const std::vector<std::string>& args, const std::string& input,
                         const std::string& settings = {}) {
+    return run(args, input, {}, plugin(settings));
+  }
+
+  // A copy of the plugin in a folder of its own, beside a settings file
+  // holding `settings` unless that is empty.
+  std::string plugin(const std::string& settings = {}) {
     const fs::path bin = dir_ / ".run" / "bin";
     fs::create_directories(bin);
     fs::copy_file(KALVETTA_PLUGIN_EXE, bin / "kalvetta-plugin",
                   fs::copy_options::overwrite_existing);
     fs::remove(bin / "kalvetta-plugin.ini");
     if (!settings.empty()) write_file(bin / "kalvetta-plugin.ini", settings);
-    return run(args, input, {}, (bin / "kalvetta-plugin").string());
+    return (bin / "kalvetta-plugin").string();
   }
 
   // Checks that the host finds in `result` every note of `before` applied,
@@ -189,6 +195,51 @@ TEST_F(Plugin, WritesIntoTheFileWhereNoFileCanBeAddedBesideIt) {
   EXPECT_EQ(refused->err, "kalvetta-plugin: cannot write open/closed.tmp: Permission denied\n");
   EXPECT_EQ(read_file(dir_ / "open" / "closed.tmp"), utau_file);
   EXPECT_EQ(names("open"), (std::set<std::string>{"closed.tmp", "song.ust"}));
+}
+
+TEST_F(Plugin, AnswersHelpAndVersionWithoutAskingAnything) {
+  for (const std::string arg : {"--help", "-h"}) {
+    const run_result r = run_plugin({arg}, "");
+    EXPECT_EQ(r.status, 0) << arg;
+    EXPECT_TRUE(r.out.starts_with("Usage: kalvetta-plugin FILE\n")) << r.out;
+    EXPECT_EQ(r.err, "");
+  }
+  const run_result r = run_plugin({"--version"}, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "kalvetta-plugin " KALVETTA_VERSION "\n");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(Plugin, AnInterruptLeavesTheFileAsItWas) {
+  const fs::path answer = dir_ / ".run" / "answer";
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    write_file(dir_ / "notes.tmp", utau_file);
+    fs::remove(answer);
+    ASSERT_EQ(mkfifo(answer.c_str(), 0600), 0);
+    // The ratio is to come through a pipe that stays open and empty, so
+    // the signal comes while the plugin waits for it.
+    const pid_t pid = start(
+        {"notes.tmp"}, "",
+        [&] {
+          sigset_t none;
+          sigemptyset(&none);
+          sigprocmask(SIG_SETMASK, &none, nullptr);
+          for (const int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, SIG_DFL);
+          const int in = open(answer.c_str(), O_RDONLY);
+          if (in < 0 || dup2(in, 0) < 0) _exit(126);
+        },
+        plugin());
+    const int pipe = open(answer.c_str(), O_WRONLY);
+    ASSERT_GE(pipe, 0);
+    for (int i = 0; i < 1000 && read_file(dir_ / ".run" / "out") != greeting; ++i) usleep(10000);
+    kill(pid, signal_number);
+    const run_result r = finish(pid);
+    close(pipe);
+    EXPECT_EQ(r.status, 128 + signal_number) << r.err;
+    EXPECT_EQ(r.out, greeting);
+    EXPECT_EQ(read_file(dir_ / "notes.tmp"), utau_file);
+    EXPECT_EQ(names(), (std::set<std::string>{"notes.tmp"})) << signal_number;
+  }
 }
 
 }  // namespace

@@ -116,6 +116,8 @@ status=0
 [ "$status" = 0 ] || fail "plugin with settings: exit status $status: $(cat stderr.txt)"
 grep -q 'kalvetta-plugin.ini' stdout.txt || fail "plugin did not say where its ratio came from: $(cat stdout.txt)"
 grep -q 'Intensity=45' utau2.tmp || fail "plugin did not use the ratio of its settings file"
+out=$("$wine_run" bin/kalvetta-plugin.exe --version < /dev/null) || fail "plugin --version failed"
+case "$out" in "kalvetta-plugin "[0-9]*) ;; *) fail "plugin --version said: $out" ;; esac
 left=$(ls -A . bin | tr '\n' ' ')
 [ "$left" = ".: bin ref stderr.txt stdout.txt utau1.tmp utau2.tmp  bin: kalvetta-plugin.exe kalvetta-plugin.ini " ] \
   || fail "the plugin left other files: $left"
