@@ -53,9 +53,9 @@ struct example {
   lines output;
 };
 
-void check_all(const std::vector<example>& examples) {
+void check_all(const std::vector<example>& examples, vcv_options options = {}) {
   for (const example& e : examples) {
-    EXPECT_EQ(convert_new(e.input), join(e.output, "\r\n")) << e.what;
+    EXPECT_EQ(convert_new(e.input, 0.8, options), join(e.output, "\r\n")) << e.what;
   }
 }
 
@@ -165,27 +165,27 @@ TEST(VcvConverter, SplitsRestLengths) {
 }
 
 TEST(VcvConverter, PluginOptionsKeepShortRestsAndAddInsertSections) {
-  const std::vector<example> examples{
-      {"a split adds [#INSERT]",
-       {"Length=480", "Lyric=ba", "NoteNum=60", "Length=480", "Lyric=R"},
-       {"Length=480", "Lyric=- ba", "NoteNum=60", "Length=120", "Lyric=a R", "NoteNum=60",
-        "Intensity=80", "[#INSERT]", "Length=360", "Lyric=R"}},
-      {"no NoteNum line held: none written",
-       {"Length=480", "Lyric=ba", "Length=2", "Lyric=r"},
-       {"Length=480", "Lyric=- ba", "Length=1", "Lyric=a R", "Intensity=80", "[#INSERT]",
-        "Length=1", "Lyric=R"}},
-      {"rests of length 1, 0 and -5 stay rests and end the phrase",
-       {"Length=480", "Lyric=ba", "Length=1", "Lyric=r", "Length=480", "Lyric=ni", "Length=0",
-        "Lyric=R", "Length=480", "Lyric=-", "Length=-5", "Lyric=R", "Length=480", "Lyric=a"},
-       {"Length=480", "Lyric=- ba", "Length=1", "Lyric=R", "Length=480", "Lyric=- ni", "Length=0",
-        "Lyric=R", "Length=480", "Lyric=i i", "Length=-5", "Lyric=R", "Length=480", "Lyric=- a"}},
-      {"a rest with no Length line held is too short to split",
-       {"Lyric=ba", "Lyric=R", "Lyric=a"},
-       {"Lyric=- ba", "Lyric=R", "Lyric=- a"}},
-  };
-  for (const example& e : examples) {
-    EXPECT_EQ(convert_new(e.input, 0.8, vcv_options::plugin()), join(e.output, "\r\n")) << e.what;
-  }
+  check_all(
+      {
+          {"a split adds [#INSERT]",
+           {"Length=480", "Lyric=ba", "NoteNum=60", "Length=480", "Lyric=R"},
+           {"Length=480", "Lyric=- ba", "NoteNum=60", "Length=120", "Lyric=a R", "NoteNum=60",
+            "Intensity=80", "[#INSERT]", "Length=360", "Lyric=R"}},
+          {"no NoteNum line held: none written",
+           {"Length=480", "Lyric=ba", "Length=2", "Lyric=r"},
+           {"Length=480", "Lyric=- ba", "Length=1", "Lyric=a R", "Intensity=80", "[#INSERT]",
+            "Length=1", "Lyric=R"}},
+          {"rests of length 1, 0 and -5 stay rests and end the phrase",
+           {"Length=480", "Lyric=ba", "Length=1", "Lyric=r", "Length=480", "Lyric=ni", "Length=0",
+            "Lyric=R", "Length=480", "Lyric=-", "Length=-5", "Lyric=R", "Length=480", "Lyric=a"},
+           {"Length=480", "Lyric=- ba", "Length=1", "Lyric=R", "Length=480", "Lyric=- ni",
+            "Length=0", "Lyric=R", "Length=480", "Lyric=i i", "Length=-5", "Lyric=R", "Length=480",
+            "Lyric=- a"}},
+          {"a rest with no Length line held is too short to split",
+           {"Lyric=ba", "Lyric=R", "Lyric=a"},
+           {"Lyric=- ba", "Lyric=R", "Lyric=- a"}},
+      },
+      vcv_options::plugin());
 }
 
 TEST(VcvConverter, ScalesTheIntensityOfTheNoteBefore) {
