@@ -40,7 +40,16 @@ constexpr bool address_sanitizer = false;
 constexpr bool address_sanitizer = false;
 #endif
 
+// Under qemu-user the emulator's own threads and address space count against
+// the limits these tests set.
+#ifdef KALVETTA_EMULATOR
+constexpr bool under_emulator = true;
+#else
+constexpr bool under_emulator = false;
+#endif
+
 TEST_F(Program, StoresOnItsOwnThreadWhenNoThreadCanBeStarted) {
+  if (under_emulator) GTEST_SKIP() << "qemu-user needs threads of its own to run the program";
   const std::string big = song_of(100000);
   fs::create_directory(dir_ / "open");
   fs::permissions(dir_ / "open", fs::perms::all);
@@ -65,6 +74,7 @@ TEST_F(Program, StoresOnItsOwnThreadWhenNoThreadCanBeStarted) {
 
 TEST_F(Program, ALineTooLongForTheMemoryFailsOnlyItsFile) {
   if (address_sanitizer) GTEST_SKIP() << "the address sanitizer needs more address space";
+  if (under_emulator) GTEST_SKIP() << "qemu-user needs more address space of its own";
   // A line of 70 MB needs a block of 128 MB beside the one of 64 MB it
   // outgrows; 150 MB of address space is plenty for the other files.
   std::string huge = "Length=480\nPitchBend=";
