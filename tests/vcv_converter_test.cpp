@@ -265,5 +265,32 @@ TEST(VcvConverter, StreamAgreesWithLineByLineOnRandomInput) {
   }
 }
 
+// Blocks converted on several threads must each start from the state that
+// converting everything before them leaves, whether it is found by looking
+// back or taken from the block before; the state carries from file to file.
+TEST(VcvConverter, BlocksOnThreadsAgreeWithLineByLineOnRandomInput) {
+  std::mt19937 random(13);
+  for (int i = 0; i < 300; ++i) {
+    parallel_options parallel;
+    parallel.workers = 1 + random() % 3;
+    parallel.block_size = 1 + random() % 64;
+    parallel.look_back = random() % 2 == 0 ? random() % 100 : 1u << 20;
+    stream_converter converter(1u << 20, parallel);
+    vcv_state by_blocks;
+    vcv_state by_line;
+    by_blocks.rate = by_line.rate = 0.8;
+    if (i % 2 == 1) by_blocks.options = by_line.options = vcv_options::plugin();
+    for (int file = 0; file < 3; ++file) {
+      const std::string input = testing::random_ust(random, 300);
+      std::istringstream in(input);
+      std::ostringstream out;
+      ASSERT_EQ(converter.convert(by_blocks, in, out), convert_result::ok);
+      ASSERT_EQ(out.str(), testing::convert_line_by_line(by_line, input))
+          << '"' << input << "\" blocks " << parallel.block_size << " look back "
+          << parallel.look_back;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kalvetta
