@@ -80,6 +80,14 @@ bool write_behind_file::hand_over(std::size_t used) {
   return true;
 }
 
+bool write_behind_file::put(std::string_view bytes) {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return pending_ == 0; });
+  if (!error_) store(bytes.data(), bytes.size());
+  stored_once_ = true;
+  return !error_;
+}
+
 void write_behind_file::store_blocks() {
   std::unique_lock lock(mutex_);
   for (;;) {

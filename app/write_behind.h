@@ -38,6 +38,8 @@ class write_behind_file final : public block_sink {
 
   std::span<char> block() override;
   bool hand_over(std::size_t used) override;
+  // Stores `bytes` on the caller's thread, after the blocks handed over.
+  bool put(std::string_view bytes) override;
 
  private:
   std::error_code start(std::error_code opened);

@@ -44,7 +44,25 @@ class line_scanner {
   // starts with a block of the first size again.
   void give_back();
 
+  // Goes through `bytes` held in memory as scan() goes through a stream,
+  // until they end or a handler returns false. `slack` readable bytes must
+  // follow them and nine precede them, the last of which is a LF.
+  template <class Handle, class Plain>
+  static void scan_bytes(std::string_view bytes, Handle&& handle, Plain&& plain);
+
  private:
+  // Passes on the whole lines of base[begin, end); returns where the
+  // unfinished line after them starts, or `stopped` if a handler returned
+  // false.
+  template <class Handle, class Plain>
+  static std::size_t scan_whole_lines(const char* base, std::size_t begin, std::size_t end,
+                                      Handle& handle, Plain& plain);
+  // Passes on the last line of a stream, which has no LF.
+  template <class Handle>
+  static void pass_last_line(std::string_view text, Handle& handle);
+
+  static constexpr std::size_t stopped = static_cast<std::size_t>(-1);
+
   // Moves the unfinished line to the front and reads more behind it; false
   // when no more input came.
   bool refill();
@@ -85,108 +103,123 @@ inline std::size_t past_highest(std::uint64_t mask) {
 
 template <class Handle, class Plain, class Moving>
 bool line_scanner::scan(std::istream& in, Handle&& handle, Plain&& plain, Moving&& moving) {
-  using namespace detail;
   in_ = &in;
   begin_ = end_ = 0;
   at_end_ = failed_ = false;
   if (!storage_) reserve(block_size_);
-  // Only lines that hold a key or end in a bare LF are looked at one by one;
-  // the plain lines between them are found from the masks alone and passed
-  // on as one run. The hot loop keeps its state in locals.
   for (;;) {
-    const char* const base = data();
-    const std::size_t end = end_;
-    std::size_t run = begin_;         // start of the plain lines not yet passed on
-    std::size_t line_start = begin_;  // start of the line after the last LF seen
-    bool in_line = false;             // inside a line that holds a key
-    key_set keys = 0;
-    const auto keys_at = [&](std::size_t pos, std::uint64_t candidates) {
-      for (; candidates != 0; candidates &= candidates - 1) {
-        keys |= keys_ending_at(base + pos + lowest(candidates));
-      }
-    };
-    // Passes on the plain lines before the current line, then the line,
-    // which ends with the LF at `at`.
-    const auto pass_line = [&](std::size_t at) {
-      if (run < line_start && !plain(std::string_view(base + run, line_start - run))) return false;
-      scanned_line line;
-      line.raw = std::string_view(base + line_start, at + 1 - line_start);
-      const bool crlf = at > line_start && base[at - 1] == '\r';
-      line.text = std::string_view(base + line_start, at - line_start - (crlf ? 1 : 0));
-      line.keys = keys;
-      keys = 0;
-      in_line = false;
-      run = line_start = at + 1;
-      return handle(line);
-    };
-    // The masks are found for a batch of chunks at a time, in one call.
-    constexpr std::size_t batch_size = 64;
-    chunk_masks batch[batch_size];
-    std::size_t in_batch = batch_size;
-    for (std::size_t pos = begin_; pos < end; pos += 64) {
-      if (in_batch == batch_size) {
-        find_masks(base + pos, std::min(batch_size, (end - pos + 63) / 64), batch);
-        in_batch = 0;
-      }
-      chunk_masks m = batch[in_batch++];
-      if (end - pos < 64) {
-        const std::uint64_t valid = below(end - pos);
-        m.newlines &= valid;
-        m.bare_lf &= valid;
-        m.candidates &= valid;
-      }
-      std::uint64_t events = m.candidates | m.bare_lf;
-      if (in_line) {
-        if (m.newlines == 0) {
-          keys_at(pos, m.candidates);
-          continue;
-        }
-        const std::size_t line_end = lowest(m.newlines);
-        keys_at(pos, m.candidates & below(line_end));
-        if (!pass_line(pos + line_end)) return !failed_;
-        events &= above(line_end);
-      }
-      while (events != 0) {
-        const std::size_t bit = lowest(events);
-        const std::uint64_t earlier = m.newlines & below(bit);
-        if (earlier != 0) line_start = pos + past_highest(earlier);
-        if ((m.bare_lf >> bit) & 1) {
-          if (!pass_line(pos + bit)) return !failed_;
-          events &= events - 1;
-          continue;
-        }
-        keys = keys_ending_at(base + pos + bit);
-        if (keys == 0) {
-          events &= events - 1;
-          continue;
-        }
-        const std::uint64_t later = m.newlines & above(bit);
-        if (later == 0) {
-          keys_at(pos, m.candidates & above(bit));
-          in_line = true;
-          break;
-        }
-        const std::size_t line_end = lowest(later);
-        keys_at(pos, m.candidates & above(bit) & below(line_end));
-        if (!pass_line(pos + line_end)) return !failed_;
-        events &= above(line_end);
-      }
-      if (!in_line && m.newlines != 0) line_start = pos + past_highest(m.newlines);
-    }
-    if (run < line_start && !plain(std::string_view(base + run, line_start - run))) return !failed_;
+    const std::size_t rest = scan_whole_lines(data(), begin_, end_, handle, plain);
+    if (rest == stopped) return !failed_;
     // The unfinished line is scanned again from its start once more input
     // has been read behind it.
-    begin_ = line_start;
+    begin_ = rest;
     moving();
     if (!refill()) break;
   }
-  if (begin_ < end_) {
-    scanned_line line;
-    line.text = line.raw = std::string_view(data() + begin_, end_ - begin_);
-    line.keys = find_keys(line.text);
-    handle(line);
-  }
+  if (begin_ < end_) pass_last_line(std::string_view(data() + begin_, end_ - begin_), handle);
   return !failed_;
+}
+
+template <class Handle, class Plain>
+void line_scanner::scan_bytes(std::string_view bytes, Handle&& handle, Plain&& plain) {
+  const std::size_t rest = scan_whole_lines(bytes.data(), 0, bytes.size(), handle, plain);
+  if (rest != stopped && rest < bytes.size()) pass_last_line(bytes.substr(rest), handle);
+}
+
+template <class Handle>
+void line_scanner::pass_last_line(std::string_view text, Handle& handle) {
+  scanned_line line;
+  line.text = line.raw = text;
+  line.keys = find_keys(text);
+  handle(line);
+}
+
+template <class Handle, class Plain>
+std::size_t line_scanner::scan_whole_lines(const char* const base, std::size_t begin,
+                                           const std::size_t end, Handle& handle, Plain& plain) {
+  using namespace detail;
+  // Only lines that hold a key or end in a bare LF are looked at one by one;
+  // the plain lines between them are found from the masks alone and passed
+  // on as one run. The hot loop keeps its state in locals.
+  std::size_t run = begin;         // start of the plain lines not yet passed on
+  std::size_t line_start = begin;  // start of the line after the last LF seen
+  bool in_line = false;            // inside a line that holds a key
+  key_set keys = 0;
+  const auto keys_at = [&](std::size_t pos, std::uint64_t candidates) {
+    for (; candidates != 0; candidates &= candidates - 1) {
+      keys |= keys_ending_at(base + pos + lowest(candidates));
+    }
+  };
+  // Passes on the plain lines before the current line, then the line,
+  // which ends with the LF at `at`.
+  const auto pass_line = [&](std::size_t at) {
+    if (run < line_start && !plain(std::string_view(base + run, line_start - run))) return false;
+    scanned_line line;
+    line.raw = std::string_view(base + line_start, at + 1 - line_start);
+    const bool crlf = at > line_start && base[at - 1] == '\r';
+    line.text = std::string_view(base + line_start, at - line_start - (crlf ? 1 : 0));
+    line.keys = keys;
+    keys = 0;
+    in_line = false;
+    run = line_start = at + 1;
+    return handle(line);
+  };
+  // The masks are found for a batch of chunks at a time, in one call.
+  constexpr std::size_t batch_size = 64;
+  chunk_masks batch[batch_size];
+  std::size_t in_batch = batch_size;
+  for (std::size_t pos = begin; pos < end; pos += 64) {
+    if (in_batch == batch_size) {
+      find_masks(base + pos, std::min(batch_size, (end - pos + 63) / 64), batch);
+      in_batch = 0;
+    }
+    chunk_masks m = batch[in_batch++];
+    if (end - pos < 64) {
+      const std::uint64_t valid = below(end - pos);
+      m.newlines &= valid;
+      m.bare_lf &= valid;
+      m.candidates &= valid;
+    }
+    std::uint64_t events = m.candidates | m.bare_lf;
+    if (in_line) {
+      if (m.newlines == 0) {
+        keys_at(pos, m.candidates);
+        continue;
+      }
+      const std::size_t line_end = lowest(m.newlines);
+      keys_at(pos, m.candidates & below(line_end));
+      if (!pass_line(pos + line_end)) return stopped;
+      events &= above(line_end);
+    }
+    while (events != 0) {
+      const std::size_t bit = lowest(events);
+      const std::uint64_t earlier = m.newlines & below(bit);
+      if (earlier != 0) line_start = pos + past_highest(earlier);
+      if ((m.bare_lf >> bit) & 1) {
+        if (!pass_line(pos + bit)) return stopped;
+        events &= events - 1;
+        continue;
+      }
+      keys = keys_ending_at(base + pos + bit);
+      if (keys == 0) {
+        events &= events - 1;
+        continue;
+      }
+      const std::uint64_t later = m.newlines & above(bit);
+      if (later == 0) {
+        keys_at(pos, m.candidates & above(bit));
+        in_line = true;
+        break;
+      }
+      const std::size_t line_end = lowest(later);
+      keys_at(pos, m.candidates & above(bit) & below(line_end));
+      if (!pass_line(pos + line_end)) return stopped;
+      events &= above(line_end);
+    }
+    if (!in_line && m.newlines != 0) line_start = pos + past_highest(m.newlines);
+  }
+  if (run < line_start && !plain(std::string_view(base + run, line_start - run))) return stopped;
+  return line_start;
 }
 
 }  // namespace kalvetta

@@ -5,6 +5,7 @@
 
 #include "lyric/line_keys.h"
 #include "lyric/note_numbers.h"
+#include "lyric/parallel_converter.h"
 #include "lyric/syllable_table.h"
 
 namespace kalvetta {
@@ -135,12 +136,30 @@ void split_rest(vcv_state& state, line_writer& out) {
   state.last2 = 1;
 }
 
-stream_converter::stream_converter(std::size_t input_block)
-    : scanner_(input_block), output_block_(new char[output_block_size]) {}
+stream_converter::stream_converter(std::size_t input_block, const parallel_options& parallel)
+    : scanner_(input_block), output_block_(new char[output_block_size]) {
+  if (parallel.workers > 0) parallel_ = std::make_unique<parallel_converter>(parallel);
+}
+
+stream_converter::~stream_converter() = default;
 
 convert_result stream_converter::convert(vcv_state& state, std::istream& in, std::ostream& out) {
   ostream_sink sink(out, std::span<char>(output_block_.get(), output_block_size));
   return convert(state, in, sink);
+}
+
+void convert_lines(vcv_state& state, std::string_view lines, line_writer& out) {
+  line_scanner::scan_bytes(
+      lines,
+      [&](const scanned_line& line) {
+        convert_keyed_line(state, line.text, line.keys, out);
+        return out.good();
+      },
+      [&](std::string_view plain) {
+        out.raw(plain);
+        return out.good();
+      });
+  keep_held_lines(state);
 }
 
 convert_result stream_converter::convert(vcv_state& state, std::istream& in, block_sink& out) {
@@ -172,6 +191,7 @@ void stream_converter::recover(vcv_state& state) noexcept {
 convert_result stream_converter::convert_blocks(vcv_state& state, std::istream& in,
                                                 block_sink& out) {
   start_file(state);
+  if (parallel_) return parallel_->convert(state, in, out);
   line_writer writer(out);
   const bool read = scanner_.scan(
       in,

@@ -64,14 +64,41 @@ void convert_line(vcv_state& state, std::string_view line, line_writer& out);
 // follows a sung syllable.
 void split_rest(vcv_state& state, line_writer& out);
 
+// Converts `lines`, a part of a file that starts at a line boundary, after
+// the lines before it have brought `state` where it is; the held lines are
+// copies when it returns. The bytes are to have a scanner's padding around
+// them (see line_scanner::scan_bytes).
+void convert_lines(vcv_state& state, std::string_view lines, line_writer& out);
+
 enum class convert_result { ok, read_failed, write_failed };
+
+class parallel_converter;
+
+// How a large file may be converted on several threads.
+struct parallel_options {
+  // Threads that convert blocks of one file; 0 for none.
+  std::size_t workers = 0;
+  // The bytes of input in each block; a file no larger is converted on the
+  // caller's thread.
+  std::size_t block_size = std::size_t{1} << 17;
+  // How far back from a block's start its start state is looked for before
+  // the block waits for the end state of the one before.
+  std::size_t look_back = std::size_t{1} << 14;
+
+  // Workers for the cores of this machine, none if it has only one.
+  static parallel_options for_this_machine();
+};
 
 // Converts whole files from stream to stream, keeping its buffers from one
 // file to the next: one object serves a whole run.
 class stream_converter {
  public:
-  // `input_block` is the size of the blocks read at a time.
-  explicit stream_converter(std::size_t input_block = std::size_t{1} << 20);
+  // `input_block` is the size of the blocks read at a time on one thread;
+  // with workers, large files are converted as `parallel` says.
+  explicit stream_converter(
+      std::size_t input_block = std::size_t{1} << 20,
+      const parallel_options& parallel = parallel_options::for_this_machine());
+  ~stream_converter();
 
   // Converts one whole file from `in` to `out`, starting with start_file.
   convert_result convert(vcv_state& state, std::istream& in, std::ostream& out);
@@ -87,6 +114,7 @@ class stream_converter {
 
   line_scanner scanner_;
   std::unique_ptr<char[]> output_block_;
+  std::unique_ptr<parallel_converter> parallel_;
 };
 
 // Converts one whole file with a stream_converter of its own.

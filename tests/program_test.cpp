@@ -213,6 +213,13 @@ TEST_F(Program, ConvertsInputsOfTheWorstShapes) {
          return s;
        }()},
       {"only-cr.ust", std::string(100000, '\r')},
+      // Large enough to be converted in blocks on several threads.
+      {"long-song.ust",
+       [&] {
+         std::string s;
+         while (s.size() < (3u << 20)) s += kalvetta::testing::random_ust(random, 300);
+         return s;
+       }()},
       {"noise.ust", noise},
       {"odd.ust", "\xEF\xBB\xBF[#VERSION]\nLength=480\nLyric=ni\0\nLength=480\nLyric=hao"s},
       {"empty.ust", ""},

@@ -285,6 +285,32 @@ TEST(VcvConverter, AnExceptionEndsOnlyItsFile) {
                             "\r\n"));
 }
 
+TEST(VcvConverter, AnExceptionOnAWorkerThreadEndsOnlyItsFile) {
+  parallel_options parallel;
+  parallel.workers = 3;
+  parallel.block_size = 16;
+  stream_converter converter(64, parallel);
+  std::mt19937 random(17);
+  for (int round = 0; round < 20; ++round) {
+    vcv_state state;
+    state.rate = 0.8;
+    // Thrown by the sink while a later block may still be converting.
+    std::istringstream first(testing::random_ust(random, 200) + "\nboom\n" +
+                             testing::random_ust(random, 200));
+    exploding_sink sink;
+    EXPECT_THROW(converter.convert(state, first, sink), std::runtime_error);
+    // Ready for the next file, through the workers again.
+    const std::string input = testing::random_ust(random, 300);
+    vcv_state fresh;
+    vcv_state by_line;
+    fresh.rate = by_line.rate = 0.8;
+    std::istringstream second(input);
+    std::ostringstream out;
+    EXPECT_EQ(converter.convert(fresh, second, out), convert_result::ok);
+    ASSERT_EQ(out.str(), testing::convert_line_by_line(by_line, input)) << input;
+  }
+}
+
 // The whole-stream path copies plain lines in runs; it must write exactly
 // what converting the lines one by one writes.
 TEST(VcvConverter, StreamAgreesWithLineByLineOnRandomInput) {
@@ -297,6 +323,33 @@ TEST(VcvConverter, StreamAgreesWithLineByLineOnRandomInput) {
     if (i % 2 == 1) by_stream.options = by_line.options = vcv_options::plugin();
     const std::string streamed = convert(by_stream, input);
     ASSERT_EQ(streamed, testing::convert_line_by_line(by_line, input)) << '"' << input << '"';
+  }
+}
+
+// Blocks converted on several threads must each start from the state that
+// converting everything before them leaves, whether it is found by looking
+// back or taken from the block before; the state carries from file to file.
+TEST(VcvConverter, BlocksOnThreadsAgreeWithLineByLineOnRandomInput) {
+  std::mt19937 random(13);
+  for (int i = 0; i < 300; ++i) {
+    parallel_options parallel;
+    parallel.workers = 1 + random() % 3;
+    parallel.block_size = 1 + random() % 64;
+    parallel.look_back = random() % 2 == 0 ? random() % 100 : 1u << 20;
+    stream_converter converter(1u << 20, parallel);
+    vcv_state by_blocks;
+    vcv_state by_line;
+    by_blocks.rate = by_line.rate = 0.8;
+    if (i % 2 == 1) by_blocks.options = by_line.options = vcv_options::plugin();
+    for (int file = 0; file < 3; ++file) {
+      const std::string input = testing::random_ust(random, 300);
+      std::istringstream in(input);
+      std::ostringstream out;
+      ASSERT_EQ(converter.convert(by_blocks, in, out), convert_result::ok);
+      ASSERT_EQ(out.str(), testing::convert_line_by_line(by_line, input))
+          << '"' << input << "\" blocks " << parallel.block_size << " look back "
+          << parallel.look_back;
+    }
   }
 }
 

@@ -1,8 +1,9 @@
 // Feeds arbitrary bytes through the converter: the first eight bytes are the
 // ratio, the next one picks the read block size, and the rest is split into
 // files at each "#EOF". Checks, with the options of songs and of plugin
-// files alike, that the whole-stream path writes exactly what converting the
-// lines one by one writes, that every output line ends with CR LF, and that
+// files alike, that the whole-stream path, on one thread and in blocks of
+// that size on two, writes exactly what converting the lines one by one
+// writes, that every output line ends with CR LF, and that
 // every input line without a key is copied, in order. Each file is also
 // converted as a plugin file, which must add no line without "=" inside a
 // section that the input did not have.
@@ -86,12 +87,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kalvetta::vcv_state plugin_by_line = streamed;
   plugin_streamed.options = plugin_by_line.options = kalvetta::vcv_options::plugin();
   kalvetta::stream_converter converter(std::size_t{1} + data[8]);
+  // The same files in tiny blocks on threads, found by looking back or
+  // waiting for the block before.
+  kalvetta::parallel_options parallel;
+  parallel.workers = 2;
+  parallel.block_size = std::size_t{1} + data[8];
+  parallel.look_back = data[8] % 97;
+  kalvetta::stream_converter in_blocks(std::size_t{1} << 16, parallel);
+  kalvetta::vcv_state blocks_streamed = streamed;
+  kalvetta::vcv_state blocks_by_line = streamed;
+  kalvetta::vcv_state plugin_blocks_streamed = plugin_streamed;
+  kalvetta::vcv_state plugin_blocks_by_line = plugin_streamed;
   std::string_view rest(reinterpret_cast<const char*>(data) + 9, size - 9);
   for (;;) {
     const std::size_t mark = rest.find("#EOF");
     const std::string_view file = rest.substr(0, mark);
     check_file(converter, streamed, by_line, file);
     check_file(converter, plugin_streamed, plugin_by_line, file);
+    check_file(in_blocks, blocks_streamed, blocks_by_line, file);
+    check_file(in_blocks, plugin_blocks_streamed, plugin_blocks_by_line, file);
     check_plugin_file(streamed.rate, file);
     if (mark == std::string_view::npos) break;
     rest.remove_prefix(mark + 4);
