@@ -125,15 +125,10 @@ convert_result parallel_converter::convert(vcv_state& state, std::istream& in, b
   next_known_ = true;
   worker& first = *workers_[0];
   first.index = next_++;
-  try {
-    read_next(first);
-    if (first.input.at_end) return convert_alone(state, first.input, out);
-    for (const auto& w : workers_) {
-      if (!w->output) w->output.reset(new char[output_size(options_.block_size)]);
-    }
-  } catch (...) {
-    give_back_blocks();
-    throw;
+  read_next(first);
+  if (first.input.at_end) return convert_alone(state, first.input, out);
+  for (const auto& w : workers_) {
+    if (!w->output) w->output.reset(new char[output_size(options_.block_size)]);
   }
   if (!start_threads()) return convert_in_turn(state, first, out);
 
@@ -149,10 +144,7 @@ convert_result parallel_converter::convert(vcv_state& state, std::istream& in, b
   }
   idle_.notify_all();
   const bool written = finish_file(state);
-  if (failure_) {
-    give_back_blocks();
-    std::rethrow_exception(std::exchange(failure_, nullptr));
-  }
+  if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
   if (!written) return convert_result::write_failed;
   if (before_->read_failed) {
     // The cause of the failed read, for the caller to report.
@@ -188,19 +180,14 @@ convert_result parallel_converter::convert_alone(vcv_state& state, input_block& 
 
 convert_result parallel_converter::convert_in_turn(vcv_state& state, worker& first,
                                                    block_sink& out) {
-  try {
-    line_writer writer(out);
-    for (;;) {
-      convert_lines(state, first.input.whole_lines(), writer);
-      if (first.input.at_end || !writer.good()) break;
-      first.index = next_++;
-      read_next(first);
-    }
-    if (!writer.flush()) return convert_result::write_failed;
-  } catch (...) {
-    give_back_blocks();
-    throw;
+  line_writer writer(out);
+  for (;;) {
+    convert_lines(state, first.input.whole_lines(), writer);
+    if (first.input.at_end || !writer.good()) break;
+    first.index = next_++;
+    read_next(first);
   }
+  if (!writer.flush()) return convert_result::write_failed;
   if (first.input.read_failed) {
     errno = first.input.read_errno;
     return convert_result::read_failed;

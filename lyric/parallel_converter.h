@@ -37,9 +37,14 @@ class parallel_converter {
   // it. Reads and passes on as stream_converter does. An exception on any
   // thread stops the file and is thrown here, once every worker is idle
   // again, with `state` as the blocks before the first that failed leave
-  // it and blocks grown for long lines given back; where no worker thread can be started, the file
-  // is converted on this thread alone.
+  // it, its held lines perhaps views of an input block (see
+  // give_back_blocks). Where no worker thread can be started, the file is
+  // converted on this thread alone.
   convert_result convert(vcv_state& state, std::istream& in, block_sink& out);
+
+  // Frees input blocks grown beyond their first size, as after a file that
+  // failed on a long line; held lines must no longer be views of them.
+  void give_back_blocks() noexcept;
 
  private:
   // Bytes read from a file: the whole lines of a block, then the start of
@@ -99,8 +104,7 @@ class parallel_converter {
   // Stops the file after an exception in the worker `w`: keeps the first
   // exception, stops reading and output, and ends the turn of its block.
   void give_up(worker& w, std::exception_ptr failure);
-  // Frees input blocks grown beyond their first size.
-  void give_back_blocks() noexcept;
+
   // Waits until every block read is passed on; false if output failed.
   bool finish_file(vcv_state& state);
   void work(worker& w);

@@ -186,6 +186,7 @@ void stream_converter::recover(vcv_state& state) noexcept {
   } catch (const std::bad_alloc&) {
     // The next scan asks for its block again.
   }
+  if (parallel_) parallel_->give_back_blocks();
 }
 
 convert_result stream_converter::convert_blocks(vcv_state& state, std::istream& in,
