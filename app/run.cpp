@@ -1,10 +1,12 @@
 #include "app/run.h"
 
 #include <exception>
+#include <functional>
 #include <memory>
 
 #include "app/console.h"
 #include "app/convert_file.h"
+#include "app/interrupt.h"
 #include "app/output_name.h"
 #include "lyric/vcv_converter.h"
 
@@ -38,7 +40,14 @@ void convert_all(const std::vector<std::string>& args, vcv_state& state, std::os
   std::unique_ptr<stream_converter> converter;
   std::unique_ptr<write_behind_file> file;
   try {
-    converter = std::make_unique<stream_converter>();
+    parallel_options parallel = parallel_options::for_this_machine();
+    // Started with the interrupts held, the workers never take the signals,
+    // so the handler runs where the file names are set (see interrupt.h).
+    parallel.around_thread_start = [](const std::function<void()>& start) {
+      const interrupts_held held;
+      start();
+    };
+    converter = std::make_unique<stream_converter>(std::size_t{1} << 20, parallel);
     file = std::make_unique<write_behind_file>();
   } catch (const std::exception& error) {
     err << "kalvetta: cannot convert any file: " << exception_text(error) << '\n';

@@ -196,21 +196,32 @@ convert_result parallel_converter::convert_in_turn(vcv_state& state, worker& fir
 }
 
 bool parallel_converter::start_threads() {
-  std::lock_guard lock(mutex_);
-  for (auto w = workers_.begin(); w != workers_.end();) {
-    if (!(*w)->thread.joinable()) {
-      try {
-        (*w)->thread = std::thread([this, &one = **w] { work(one); });
-      } catch (const std::system_error&) {
-        // The first worker holds the first block, so it must run.
-        if (w == workers_.begin()) return false;
-        w = workers_.erase(w);
-        continue;
+  bool first_runs = true;
+  const auto start = [&] {
+    std::lock_guard lock(mutex_);
+    for (auto w = workers_.begin(); w != workers_.end();) {
+      if (!(*w)->thread.joinable()) {
+        try {
+          (*w)->thread = std::thread([this, &one = **w] { work(one); });
+        } catch (const std::system_error&) {
+          // The first worker holds the first block, so it must run.
+          if (w == workers_.begin()) {
+            first_runs = false;
+            return;
+          }
+          w = workers_.erase(w);
+          continue;
+        }
       }
+      ++w;
     }
-    ++w;
+  };
+  if (options_.around_thread_start) {
+    options_.around_thread_start(start);
+  } else {
+    start();
   }
-  return true;
+  return first_runs;
 }
 
 bool parallel_converter::finish_file(vcv_state& state) {

@@ -2,6 +2,7 @@
 // splitting a release note off each rest that follows a sung syllable.
 #pragma once
 
+#include <functional>
 #include <istream>
 #include <memory>
 #include <ostream>
@@ -84,6 +85,9 @@ struct parallel_options {
   // How far back from a block's start its start state is looked for before
   // the block waits for the end state of the one before.
   std::size_t look_back = std::size_t{1} << 14;
+  // When set, the worker threads are started inside it (it calls its
+  // argument), so that a program can start them with some signals blocked.
+  std::function<void(const std::function<void()>&)> around_thread_start;
 
   // Workers for the cores of this machine, none if it has only one.
   static parallel_options for_this_machine();
