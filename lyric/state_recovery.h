@@ -19,8 +19,10 @@ enum class recovery {
 };
 
 // Sets each part of `state` to what the last lines of `lines` make it,
-// looking at the lines that end within the last `limit` bytes. `lines` is
-// whole lines as read, followed by `syllable_slack` readable bytes.
+// looking at the lines that end within the last `limit` bytes; before them
+// it only searches for a part's key, or for a syllable among the lyrics, to
+// find that no line there sets the part. `lines` is whole lines as read,
+// followed by `syllable_slack` readable bytes.
 recovery recover_state(std::string_view lines, std::size_t limit, vcv_state& state);
 
 }  // namespace kalvetta

@@ -60,6 +60,30 @@ inline std::string random_ust(std::mt19937& random, std::size_t max_fragments) {
   return text;
 }
 
+// A song of `notes` notes whose Length, NoteNum and Intensity lines come
+// with some notes only, and whose lyrics mix syllables, rests, "-" and other
+// lyrics, so that what the converter holds at a line was often set far
+// before it.
+inline std::string random_song(std::mt19937& random, std::size_t notes) {
+  using namespace std::string_view_literals;
+  static constexpr std::array lyrics{"ni"sv, "hao"sv,      "xie"sv, "R"sv,     "r"sv,
+                                     "-"sv,  "\x82\xa0"sv, "la1"sv, "zhuang"sv};
+  std::string text;
+  const auto line = [&](std::string_view content) {
+    text += content;
+    text += random() % 2 == 0 ? "\n" : "\r\n";
+  };
+  for (std::size_t i = 0; i < notes; ++i) {
+    line("[#" + std::to_string(i) + "]");
+    if (random() % 5 == 0) line("Length=" + std::to_string(random() % 600));
+    line("Lyric=" + std::string(lyrics[random() % lyrics.size()]));
+    if (random() % 7 == 0) line("NoteNum=" + std::to_string(60 + random() % 12));
+    if (random() % 11 == 0) line("Intensity=" + std::to_string(random() % 150));
+    if (random() % 3 == 0) line("PBS=-40");
+  }
+  return text;
+}
+
 // The lines of `text`, split at each LF with a CR before it dropped.
 inline std::vector<std::string_view> split_lines(std::string_view text) {
   std::vector<std::string_view> lines;

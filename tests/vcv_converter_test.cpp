@@ -342,7 +342,8 @@ TEST(VcvConverter, BlocksOnThreadsAgreeWithLineByLineOnRandomInput) {
     by_blocks.rate = by_line.rate = 0.8;
     if (i % 2 == 1) by_blocks.options = by_line.options = vcv_options::plugin();
     for (int file = 0; file < 3; ++file) {
-      const std::string input = testing::random_ust(random, 300);
+      const std::string input =
+          file == 1 ? testing::random_song(random, 300) : testing::random_ust(random, 300);
       std::istringstream in(input);
       std::ostringstream out;
       ASSERT_EQ(converter.convert(by_blocks, in, out), convert_result::ok);
