@@ -101,6 +101,22 @@ inline void convert_keyed_line(vcv_state& state, std::string_view line, key_set 
   }
 }
 
+// The scanner's handler for keyed lines, converting each into `out`.
+auto keyed_lines_into(vcv_state& state, line_writer& out) {
+  return [&state, &out](const scanned_line& line) {
+    convert_keyed_line(state, line.text, line.keys, out);
+    return out.good();
+  };
+}
+
+// The scanner's handler for runs of plain lines, copying them to `out`.
+auto plain_lines_into(line_writer& out) {
+  return [&out](std::string_view lines) {
+    out.raw(lines);
+    return out.good();
+  };
+}
+
 }  // namespace
 
 void start_file(vcv_state& state) {
@@ -149,16 +165,7 @@ convert_result stream_converter::convert(vcv_state& state, std::istream& in, std
 }
 
 void convert_lines(vcv_state& state, std::string_view lines, line_writer& out) {
-  line_scanner::scan_bytes(
-      lines,
-      [&](const scanned_line& line) {
-        convert_keyed_line(state, line.text, line.keys, out);
-        return out.good();
-      },
-      [&](std::string_view plain) {
-        out.raw(plain);
-        return out.good();
-      });
+  line_scanner::scan_bytes(lines, keyed_lines_into(state, out), plain_lines_into(out));
   keep_held_lines(state);
 }
 
@@ -194,17 +201,8 @@ convert_result stream_converter::convert_blocks(vcv_state& state, std::istream& 
   start_file(state);
   if (parallel_) return parallel_->convert(state, in, out);
   line_writer writer(out);
-  const bool read = scanner_.scan(
-      in,
-      [&](const scanned_line& line) {
-        convert_keyed_line(state, line.text, line.keys, writer);
-        return writer.good();
-      },
-      [&](std::string_view lines) {
-        writer.raw(lines);
-        return writer.good();
-      },
-      [&] { keep_held_lines(state); });
+  const bool read = scanner_.scan(in, keyed_lines_into(state, writer), plain_lines_into(writer),
+                                  [&] { keep_held_lines(state); });
   keep_held_lines(state);
   if (!writer.flush()) return convert_result::write_failed;
   if (!read) return convert_result::read_failed;
