@@ -23,14 +23,9 @@ std::string reason_from_errno(int error, std::string_view fallback) {
   return std::generic_category().message(error);
 }
 
-std::string reason_from(const std::error_code& error, std::string_view fallback) {
-  if (!error || error.value() == -1) return std::string(fallback);
-  return error_text(error);
-}
-
 void report(std::ostream& err, std::string_view what, std::string_view name,
             std::string_view reason) {
-  err << "kalvetta: cannot " << what << ' ' << name << ": " << reason << '\n';
+  err << failure_line(what, name, reason);
   err.flush();
 }
 
@@ -91,6 +86,17 @@ bool convert_into(stream_converter& converter, write_behind_file& file, vcv_stat
 }
 
 }  // namespace
+
+std::string reason_from(const std::error_code& error, std::string_view fallback) {
+  if (!error || error.value() == -1) return std::string(fallback);
+  return error_text(error);
+}
+
+std::string failure_line(std::string_view what, std::string_view name, std::string_view reason) {
+  std::string line = "kalvetta: cannot ";
+  line.append(what).append(" ").append(name).append(": ").append(reason).append("\n");
+  return line;
+}
 
 std::string exception_text(const std::exception& error) {
   if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) {

@@ -24,6 +24,14 @@ std::string name_of(const std::filesystem::path& path);
 // on failure returns why, else an empty string.
 std::string replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Whether a file may also be named by a short alias that shows nothing of
+// its own name, as with the 8.3 names of Windows.
+#ifdef _WIN32
+inline constexpr bool files_have_short_names = true;
+#else
+inline constexpr bool files_have_short_names = false;
+#endif
+
 // The program's own executable file; empty when the system does not say.
 std::filesystem::path program_file();
 

@@ -31,16 +31,22 @@ std::error_code open_file(const std::filesystem::path& path, int flags, std::int
 
 constexpr int interrupt_signals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// The file the handler removes. Only the main thread takes the signals and
-// sets the name, so the handler never sees it half written; the flag keeps
-// it from reading a name while the main thread changes it.
-char interrupt_path[PATH_MAX];
-std::atomic<bool> interrupt_path_set{false};
+// The files the handler removes. Only the main thread takes the signals and
+// names the files, so the handler never sees a name half written; the flags
+// keep it from reading a name while it changes, and let another thread give
+// up a slot with one store.
+struct interrupt_slot {
+  char path[PATH_MAX];
+  std::atomic<bool> set{false};
+};
+interrupt_slot interrupt_paths[interrupt_slots];
 static_assert(std::atomic<bool>::is_always_lock_free);
 
 extern "C" void on_interrupt(int signal_number) {
   const int saved_errno = errno;
-  if (interrupt_path_set.load()) ::unlink(interrupt_path);
+  for (interrupt_slot& slot : interrupt_paths) {
+    if (slot.set.load()) ::unlink(slot.path);
+  }
   errno = saved_errno;
   // The handler was reset to the default action on entry; the signal stays
   // pending until the handler returns and then ends the program.
@@ -68,12 +74,13 @@ void install_interrupt_cleanup() {
   }
 }
 
-bool remove_on_interrupt(const std::filesystem::path& path) {
-  interrupt_path_set.store(false);
+bool remove_on_interrupt(std::size_t slot, const std::filesystem::path& path) {
+  interrupt_slot& named = interrupt_paths[slot];
+  named.set.store(false);
   const std::string& name = path.native();
-  if (name.empty() || name.size() >= sizeof interrupt_path) return name.empty();
-  std::memcpy(interrupt_path, name.c_str(), name.size() + 1);
-  interrupt_path_set.store(true);
+  if (name.empty() || name.size() >= sizeof named.path) return name.empty();
+  std::memcpy(named.path, name.c_str(), name.size() + 1);
+  named.set.store(true);
   return true;
 }
 

@@ -66,14 +66,16 @@ struct critical_section {
   critical_section() { InitializeCriticalSection(&section); }
   CRITICAL_SECTION section;
 } interrupt_lock;
-wchar_t interrupt_path[32768];
+wchar_t interrupt_paths[interrupt_slots][32768];
 
 BOOL WINAPI on_console_event(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) {
     return FALSE;
   }
   EnterCriticalSection(&interrupt_lock.section);
-  if (interrupt_path[0] != L'\0') DeleteFileW(interrupt_path);
+  for (const wchar_t* path : interrupt_paths) {
+    if (path[0] != L'\0') DeleteFileW(path);
+  }
   // The next handler, the system's own, ends the process.
   return FALSE;
 }
@@ -82,12 +84,13 @@ BOOL WINAPI on_console_event(DWORD event) {
 
 void install_interrupt_cleanup() { SetConsoleCtrlHandler(on_console_event, TRUE); }
 
-bool remove_on_interrupt(const std::filesystem::path& path) {
+bool remove_on_interrupt(std::size_t slot, const std::filesystem::path& path) {
+  wchar_t* const named = interrupt_paths[slot];
   const std::wstring& name = path.native();
-  const bool fits = name.size() < std::size(interrupt_path);
+  const bool fits = name.size() < std::size(interrupt_paths[slot]);
   const interrupts_held held;
-  interrupt_path[0] = L'\0';
-  if (fits) std::wmemcpy(interrupt_path, name.c_str(), name.size() + 1);
+  named[0] = L'\0';
+  if (fits) std::wmemcpy(named, name.c_str(), name.size() + 1);
   return fits;
 }
 

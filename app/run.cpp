@@ -1,13 +1,16 @@
 #include "app/run.h"
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <memory>
 
 #include "app/console.h"
 #include "app/convert_file.h"
+#include "app/file_pipeline.h"
 #include "app/interrupt.h"
 #include "app/output_name.h"
+#include "app/platform.h"
 #include "lyric/vcv_converter.h"
 
 namespace kalvetta {
@@ -35,6 +38,16 @@ const std::string_view usage_text =
 
 namespace {
 
+// The pipeline for a run of several UST files, where overlapping their
+// reads and writes pays; none for one file, or where a name may not show
+// that a file is an earlier file's output.
+std::unique_ptr<file_pipeline> make_pipeline(const std::vector<std::string>& args,
+                                             std::ostream& err, run_outcome& outcome) {
+  if (files_have_short_names) return nullptr;
+  if (std::count_if(args.begin(), args.end(), is_ust_name) < 2) return nullptr;
+  return std::make_unique<file_pipeline>(args, parallel_options{}.block_size, err, outcome);
+}
+
 void convert_all(const std::vector<std::string>& args, vcv_state& state, std::ostream& out,
                  std::ostream& err, run_outcome& outcome) {
   std::unique_ptr<stream_converter> converter;
@@ -55,20 +68,29 @@ void convert_all(const std::vector<std::string>& args, vcv_state& state, std::os
     outcome.reported = true;
     return;
   }
-  for (const std::string& arg : args) {
+  const std::unique_ptr<file_pipeline> pipeline = make_pipeline(args, err, outcome);
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
     if (!is_ust_name(arg)) {
+      if (pipeline) pipeline->finish();
       out << arg << " is not a ust file.\n";
       out.flush();
       outcome.reported = true;
       continue;
     }
-    if (convert_file(*converter, *file, state, arg, make_output_name(arg), err)) {
+    const std::string output = make_output_name(arg);
+    if (pipeline) {
+      if (pipeline->convert(i, output, state)) continue;
+      pipeline->finish();
+    }
+    if (convert_file(*converter, *file, state, arg, output, err)) {
       ++outcome.converted;
     } else {
       outcome.status = 1;
       outcome.reported = true;
     }
   }
+  if (pipeline) pipeline->finish();
 }
 
 }  // namespace

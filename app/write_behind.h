@@ -23,7 +23,9 @@ namespace kalvetta {
 // kept for close().
 class write_behind_file final : public block_sink {
  public:
-  explicit write_behind_file(std::size_t block_size = std::size_t{1} << 19);
+  static constexpr std::size_t default_block_size = std::size_t{1} << 19;
+
+  explicit write_behind_file(std::size_t block_size = default_block_size);
   ~write_behind_file() override;
   write_behind_file(const write_behind_file&) = delete;
   write_behind_file& operator=(const write_behind_file&) = delete;

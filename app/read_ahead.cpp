@@ -1,0 +1,66 @@
+#include "app/read_ahead.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "app/platform.h"
+
+namespace fs = std::filesystem;
+
+namespace kalvetta {
+
+char* padded_input::resize(std::size_t size) {
+  if (size > capacity_) {
+    storage_.reset(new char[front_padding + size + back_padding]);
+    capacity_ = size;
+    // The scan wants a line end just before the bytes.
+    std::fill_n(storage_.get(), front_padding, '\n');
+  }
+  size_ = size;
+  std::fill_n(data() + size, back_padding, '\0');
+  return data();
+}
+
+bool may_read_ahead(std::string_view arg) {
+  constexpr std::string_view output_end = "_vcv.ust";
+  if (arg.size() < output_end.size()) return true;
+  const std::string_view end = arg.substr(arg.size() - output_end.size());
+  bool same = true;
+  for (std::size_t i = 0; i < end.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(end[i]);
+    // A system that ignores case may fold other letters than ASCII ones
+    // into these.
+    if (byte >= 0x80) return false;
+    const char lower = byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : end[i];
+    same = same && lower == output_end[i];
+  }
+  return !same;
+}
+
+read_ahead read_ahead_task::operator()() {
+  read_ahead result{std::move(input), false};
+  if (!may_read_ahead(arg)) return result;
+  const fs::path path = path_from_arg(arg);
+  std::error_code error;
+  // A link may lead to an earlier file's output.
+  if (fs::symlink_status(path, error).type() != fs::file_type::regular || error) return result;
+  const std::uintmax_t size = fs::file_size(path, error);
+  if (error || size > limit) return result;
+  std::ifstream in;
+  // Read straight into the buffer, with no buffer of the stream's own.
+  in.rdbuf()->pubsetbuf(nullptr, 0);
+  in.open(path, std::ios::binary);
+  if (!in.is_open()) return result;
+  // One byte more than allowed shows a file that has grown since.
+  char* const bytes = result.input.resize(limit + 1);
+  in.read(bytes, static_cast<std::streamsize>(limit + 1));
+  const auto got = static_cast<std::size_t>(in.gcount());
+  if (in.bad() || !in.eof() || got > limit) return result;
+  result.input.resize(got);
+  result.read = true;
+  return result;
+}
+
+}  // namespace kalvetta
