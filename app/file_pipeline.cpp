@@ -1,5 +1,7 @@
 #include "app/file_pipeline.h"
 
+#include <algorithm>
+#include <exception>
 #include <span>
 #include <utility>
 
@@ -52,6 +54,17 @@ class one_block_sink final : public block_sink {
 
 store_task::stored store_task::operator()() {
   stored result{std::move(output), {}};
+  try {
+    store(result);
+  } catch (const std::exception& error) {
+    result.failure = failure_line("write", output_name, exception_text(error));
+  }
+  file.reset();
+  temporary.reset();
+  return result;
+}
+
+void store_task::store(stored& result) {
   const std::error_code written = file->write(result.output.get(), size);
   const std::error_code closed = file->close();
   if (written || closed) {
@@ -60,54 +73,76 @@ store_task::stored store_task::operator()() {
   } else if (std::string reason = temporary->commit(); !reason.empty()) {
     result.failure = failure_line("write", output_name, reason);
   }
-  temporary.reset();
-  return result;
 }
 
 file_pipeline::file_pipeline(const std::vector<std::string>& args, std::size_t limit,
                              std::ostream& err, run_outcome& outcome)
-    : args_(args), limit_(limit), err_(err), outcome_(outcome) {}
+    : args_(args), limit_(limit), err_(err), outcome_(outcome) {
+  // Room for every buffer in use, so that giving one back never throws.
+  spare_inputs_.reserve(files_ahead + 1);
+  spare_outputs_.reserve(outputs_waiting + 1);
+}
 
 void file_pipeline::read_ahead_more() {
-  while (reader_.pending() < files_ahead && next_read_ < args_.size()) {
-    const std::string& arg = args_[next_read_++];
+  for (; reader_.pending() < files_ahead && next_read_ < args_.size(); ++next_read_) {
+    const std::string& arg = args_[next_read_];
     if (!is_ust_name(arg)) continue;
     padded_input input;
     if (!spare_inputs_.empty()) {
       input = std::move(spare_inputs_.back());
       spare_inputs_.pop_back();
     }
-    reader_.give(read_ahead_task{arg, limit_, std::move(input)});
+    reader_.give(read_ahead_task{next_read_, arg, limit_, std::move(input)});
   }
 }
 
 bool file_pipeline::convert(std::size_t index, const std::string& output, vcv_state& state) {
-  if (next_read_ <= index) next_read_ = index;
+  try {
+    return try_convert(index, output, state);
+  } catch (const std::exception&) {
+    // Left to convert_file, which converts it again and reports what fails.
+    return false;
+  }
+}
+
+bool file_pipeline::try_convert(std::size_t index, const std::string& output, vcv_state& state) {
+  next_read_ = std::max(next_read_, index);
   read_ahead_more();
+  // Reads given for files that were then left to convert_file are dropped.
+  while (reader_.pending() > 0 && reader_.oldest().index < index) {
+    spare_inputs_.push_back(reader_.take().input);
+  }
+  if (reader_.pending() == 0 || reader_.oldest().index != index) return false;
   read_ahead ahead = reader_.take();
   read_ahead_more();
   take_stored(false);
-  bool taken = false;
-  if (ahead.read) {
-    auto temporary = std::make_unique<temporary_output>();
-    auto file = std::make_unique<output_file>();
-    const std::error_code created = temporary->create(
-        path_from_arg(output),
-        [&](const std::filesystem::path& path) { return file->create_new(path); });
-    std::unique_ptr<char[]> bytes;
-    std::size_t size = 0;
-    // A file whose output cannot be created is left to convert_file, which
-    // tries again and reports why it fails.
-    if (!created && convert_in_memory(ahead.input, state, bytes, size)) {
-      writer_.give(
-          store_task{std::move(temporary), std::move(file), std::move(bytes), size, output});
-      taken = true;
-    } else if (bytes) {
-      spare_outputs_.push_back(std::move(bytes));
-    }
-  }
+  const bool taken = ahead.read && store(ahead.input, output, state);
   spare_inputs_.push_back(std::move(ahead.input));
   return taken;
+}
+
+bool file_pipeline::store(const padded_input& input, const std::string& output, vcv_state& state) {
+  auto temporary = std::make_unique<temporary_output>();
+  auto file = std::make_unique<output_file>();
+  const std::error_code created =
+      temporary->create(path_from_arg(output),
+                        [&](const std::filesystem::path& path) { return file->create_new(path); });
+  // A file whose output cannot be created is left to convert_file, which
+  // tries again and reports why it fails.
+  if (created) return false;
+  std::unique_ptr<char[]> bytes;
+  std::size_t size = 0;
+  if (!convert_in_memory(input, state, bytes, size)) {
+    spare_outputs_.push_back(std::move(bytes));
+    return false;
+  }
+  try {
+    writer_.give(store_task{std::move(temporary), std::move(file), std::move(bytes), size, output});
+  } catch (...) {
+    state = std::move(saved_);
+    throw;
+  }
+  return true;
 }
 
 bool file_pipeline::convert_in_memory(const padded_input& input, vcv_state& state,
@@ -128,11 +163,11 @@ bool file_pipeline::convert_in_memory(const padded_input& input, vcv_state& stat
     writer.flush();
   } catch (...) {
     // convert_file converts it again and reports what fails.
-    state = saved_;
+    state = std::move(saved_);
     return false;
   }
   if (sink.overflowed()) {
-    state = saved_;
+    state = std::move(saved_);
     return false;
   }
   size = sink.used();

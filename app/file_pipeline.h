@@ -32,6 +32,9 @@ struct store_task {
     std::string failure;
   };
   stored operator()();
+
+ private:
+  void store(stored& result);
 };
 
 // Converts the UST files among a run's arguments as convert_file does, one
@@ -49,17 +52,22 @@ class file_pipeline {
   file_pipeline(const file_pipeline&) = delete;
   file_pipeline& operator=(const file_pipeline&) = delete;
 
-  // Converts args[index], a UST file, into `output`, or returns false to
-  // leave it to convert_file. Called for each UST file among the arguments,
-  // in their order.
+  // Converts args[index], a UST file, into `output`, or returns false, with
+  // `state` as it was, to leave it to convert_file. Called for each UST
+  // file among the arguments, in their order.
   bool convert(std::size_t index, const std::string& output, vcv_state& state);
 
   // Waits until every output taken is written and reports each failure.
   void finish();
 
  private:
+  // convert(), which may throw before `state` changes.
+  bool try_convert(std::size_t index, const std::string& output, vcv_state& state);
   // Gives the reading thread the next UST files, up to a few ahead.
   void read_ahead_more();
+  // Converts `input` into a new temporary output and gives it to the
+  // writing thread; false, with `state` as it was, where it cannot.
+  bool store(const padded_input& input, const std::string& output, vcv_state& state);
   // Converts `input` into a new output buffer; false, with `state` as it
   // was, when the output needs more than one block.
   bool convert_in_memory(const padded_input& input, vcv_state& state,

@@ -50,12 +50,19 @@ class ordered_worker {
   result take() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return entries_.front().done; });
-    entry oldest = std::move(entries_.front());
+    entry first = std::move(entries_.front());
     entries_.pop_front();
     --run_;
     lock.unlock();
-    if (oldest.failure) std::rethrow_exception(oldest.failure);
-    return std::move(*oldest.value);
+    if (first.failure) std::rethrow_exception(first.failure);
+    return std::move(*first.value);
+  }
+
+  // The oldest task not yet taken, which may be running; one must have been
+  // given. Only what the task leaves as it is may be read from it.
+  const Task& oldest() {
+    const std::lock_guard lock(mutex_);
+    return entries_.front().task;
   }
 
   // Whether the oldest task not yet taken has run.

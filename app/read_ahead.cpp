@@ -1,6 +1,7 @@
 #include "app/read_ahead.h"
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -41,26 +42,35 @@ bool may_read_ahead(std::string_view arg) {
 
 read_ahead read_ahead_task::operator()() {
   read_ahead result{std::move(input), false};
-  if (!may_read_ahead(arg)) return result;
+  try {
+    result.read = read_into(result.input);
+  } catch (const std::exception&) {
+    // Read in its turn, which tells what fails.
+    result.read = false;
+  }
+  return result;
+}
+
+bool read_ahead_task::read_into(padded_input& bytes) const {
+  if (!may_read_ahead(arg)) return false;
   const fs::path path = path_from_arg(arg);
   std::error_code error;
   // A link may lead to an earlier file's output.
-  if (fs::symlink_status(path, error).type() != fs::file_type::regular || error) return result;
+  if (fs::symlink_status(path, error).type() != fs::file_type::regular || error) return false;
   const std::uintmax_t size = fs::file_size(path, error);
-  if (error || size > limit) return result;
+  if (error || size > limit) return false;
   std::ifstream in;
   // Read straight into the buffer, with no buffer of the stream's own.
   in.rdbuf()->pubsetbuf(nullptr, 0);
   in.open(path, std::ios::binary);
-  if (!in.is_open()) return result;
+  if (!in.is_open()) return false;
   // One byte more than allowed shows a file that has grown since.
-  char* const bytes = result.input.resize(limit + 1);
-  in.read(bytes, static_cast<std::streamsize>(limit + 1));
+  char* const data = bytes.resize(limit + 1);
+  in.read(data, static_cast<std::streamsize>(limit + 1));
   const auto got = static_cast<std::size_t>(in.gcount());
-  if (in.bad() || !in.eof() || got > limit) return result;
-  result.input.resize(got);
-  result.read = true;
-  return result;
+  if (in.bad() || !in.eof() || got > limit) return false;
+  bytes.resize(got);
+  return true;
 }
 
 }  // namespace kalvetta

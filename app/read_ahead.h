@@ -48,11 +48,15 @@ struct read_ahead {
 // Otherwise it is left to be read in its turn, which also tells of any
 // failure.
 struct read_ahead_task {
+  std::size_t index = 0;  // the caller's number for the file
   std::string arg;
   std::size_t limit = 0;
   padded_input input;
 
   read_ahead operator()();
+
+ private:
+  bool read_into(padded_input& bytes) const;
 };
 
 }  // namespace kalvetta

@@ -105,7 +105,7 @@ TEST_F(ReadAheadFile, ReadsOnlyAPlainFileWithinTheLimit) {
 
   padded_input reused;
   for (const std::string& arg : {small, exact}) {
-    read_ahead got = read_ahead_task{arg, arg == exact ? 64u : 1000u, std::move(reused)}();
+    read_ahead got = read_ahead_task{0, arg, arg == exact ? 64u : 1000u, std::move(reused)}();
     ASSERT_TRUE(got.read) << arg;
     EXPECT_EQ(got.input.bytes(), arg == exact ? std::string(64, 'e') : song) << arg;
     // The scan looks at the bytes around the file's own.
@@ -115,9 +115,9 @@ TEST_F(ReadAheadFile, ReadsOnlyAPlainFileWithinTheLimit) {
   }
   for (const std::string& arg : {large, (dir_ / "link.ust").string(),
                                  (dir_ / "folder.ust").string(), (dir_ / "missing.ust").string()}) {
-    EXPECT_FALSE((read_ahead_task{arg, 64, {}}().read)) << arg;
+    EXPECT_FALSE((read_ahead_task{0, arg, 64, {}}().read)) << arg;
   }
-  EXPECT_FALSE((read_ahead_task{write("a_VCV.ust", "x"), 64, {}}().read));
+  EXPECT_FALSE((read_ahead_task{0, write("a_VCV.ust", "x"), 64, {}}().read));
 }
 
 }  // namespace
