@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <system_error>
+#include <utility>
 
 #include "app/interrupt.h"
 
@@ -81,11 +83,17 @@ bool write_behind_file::hand_over(std::size_t used) {
 }
 
 bool write_behind_file::put(std::string_view bytes) {
-  std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return pending_ == 0; });
-  if (!error_) store(bytes.data(), bytes.size());
-  stored_once_ = true;
-  return !error_;
+  bool good = true;
+  while (!bytes.empty()) {
+    const std::span<char> to = block();
+    const std::size_t size = std::min(to.size() - put_, bytes.size());
+    std::memcpy(to.data() + put_, bytes.data(), size);
+    bytes.remove_prefix(size);
+    put_ += size;
+    if (put_ == to.size()) good = hand_over(std::exchange(put_, 0));
+    if (!good) return false;
+  }
+  return true;
 }
 
 void write_behind_file::store_blocks() {
@@ -105,6 +113,8 @@ void write_behind_file::store_blocks() {
 }
 
 std::error_code write_behind_file::close() {
+  // What is left of the bytes put; a failure to store it is kept in error_.
+  if (put_ > 0) hand_over(std::exchange(put_, 0));
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return pending_ == 0; });
   if (!file_.is_open()) return error_;

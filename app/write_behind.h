@@ -23,7 +23,7 @@ namespace kalvetta {
 // kept for close().
 class write_behind_file final : public block_sink {
  public:
-  static constexpr std::size_t default_block_size = std::size_t{1} << 19;
+  static constexpr std::size_t default_block_size = std::size_t{1} << 18;
 
   explicit write_behind_file(std::size_t block_size = default_block_size);
   ~write_behind_file() override;
@@ -40,7 +40,10 @@ class write_behind_file final : public block_sink {
 
   std::span<char> block() override;
   bool hand_over(std::size_t used) override;
-  // Stores `bytes` on the caller's thread, after the blocks handed over.
+  // Copies `bytes` into the blocks, handing each over once it is full, so
+  // that the file is written in whole blocks, where the system writes
+  // fastest. A file is written through put() or through hand_over(), not
+  // both; a failure may show only at the next full block or at close().
   bool put(std::string_view bytes) override;
 
  private:
@@ -53,6 +56,7 @@ class write_behind_file final : public block_sink {
   std::unique_ptr<char[]> blocks_[2];
   int filling_ = 0;           // the block that block() gives
   bool stored_once_ = false;  // whether the file's first block is stored
+  std::size_t put_ = 0;       // bytes put into the block being filled
   std::size_t pending_ = 0;   // bytes of the other block for the thread to store
   bool no_thread_ = false;    // whether starting the thread failed for this file
   std::error_code error_;

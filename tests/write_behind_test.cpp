@@ -46,6 +46,15 @@ bool write_in_blocks(block_sink& sink, std::string_view bytes, std::size_t used)
   return true;
 }
 
+// Puts `bytes` into the sink `used` bytes at a time; false as soon as a put
+// fails.
+bool put_in_pieces(block_sink& sink, std::string_view bytes, std::size_t used) {
+  for (; !bytes.empty(); bytes.remove_prefix(std::min(used, bytes.size()))) {
+    if (!sink.put(bytes.substr(0, used))) return false;
+  }
+  return true;
+}
+
 TEST_F(WriteBehind, StoresEveryByteInOrderFileAfterFile) {
   // With 64-byte blocks every file but the smallest goes through the second
   // thread; the same sink serves one file after another.
@@ -56,10 +65,14 @@ TEST_F(WriteBehind, StoresEveryByteInOrderFileAfterFile) {
       std::string bytes(size, '\0');
       for (char& c : bytes) c = static_cast<char>(random());
       const fs::path path = folder_ / ("out" + std::to_string(size) + "-" + std::to_string(used));
-      ASSERT_EQ(file.open(path), std::error_code());
-      EXPECT_TRUE(write_in_blocks(file, bytes, used));
-      EXPECT_EQ(file.close(), std::error_code());
-      EXPECT_EQ(read_all(path), bytes) << size << " bytes in pieces of " << used;
+      for (const bool put : {false, true}) {
+        ASSERT_EQ(file.open(path), std::error_code());
+        EXPECT_TRUE(put ? put_in_pieces(file, bytes, used * 13)
+                        : write_in_blocks(file, bytes, used));
+        EXPECT_EQ(file.close(), std::error_code());
+        EXPECT_EQ(read_all(path), bytes)
+            << size << " bytes in pieces of " << (put ? used * 13 : used) << (put ? " put" : "");
+      }
     }
   }
 }
@@ -89,6 +102,10 @@ TEST_F(WriteBehind, KeepsTheFirstWriteErrorForClose) {
     ASSERT_EQ(file.open("/dev/full"), std::error_code());
     EXPECT_FALSE(write_in_blocks(file, std::string(size, 'x'), 64));
     EXPECT_EQ(file.close(), std::errc::no_space_on_device) << size;
+    // Bytes put may fail only at close.
+    ASSERT_EQ(file.open("/dev/full"), std::error_code());
+    put_in_pieces(file, std::string(size, 'x'), 100);
+    EXPECT_EQ(file.close(), std::errc::no_space_on_device) << size << " put";
   }
   const fs::path path = folder_ / "after.bin";
   ASSERT_EQ(file.open(path), std::error_code());
