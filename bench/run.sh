@@ -40,25 +40,50 @@ sync
 # without its earlier output, and "over", every tool writing over its output
 # of the run before, as it does when run again on the same files. The tools
 # of a comparison take turns, round after round, so that a drift in the
-# machine's state touches them alike.
+# machine's state touches them alike, and which of them goes first changes
+# from round to round, as the first run after another kind of work may pay
+# for it.
+kalvetta_big() {
+  [ "$2" = new ] && rm -f "$1_VCV.ust"
+  run_once "kalvetta_$1_$2" ratio /dev/null "$bin/kalvetta" "$1.ust"
+}
+dd_big() {
+  [ "$2" = new ] && rm -f dd.out
+  run_once "dd_$1_$2" /dev/null /dev/null dd if="$1.ust" of=dd.out bs=1M status=none
+}
+kalvetta_many() {
+  [ "$1" = new ] && find many -name '*_VCV.ust' -delete
+  run_once "kalvetta_many_$1" ratio /dev/null "$bin/kalvetta" "${many[@]}"
+}
+cp_many() {
+  [ "$1" = new ] && find copies -type f -delete
+  run_once "cp_many_$1" /dev/null /dev/null cp "${many[@]}" copies/
+}
+# Runs both tools of a comparison with ARGS, FIRST first in odd rounds and
+# SECOND first in even ones: ROUND FIRST SECOND ARGS...
+in_turn() {
+  local round=$1 first=$2 second=$3
+  shift 3
+  if [ $((round % 2)) -eq 1 ]; then
+    "$first" "$@"
+    "$second" "$@"
+  else
+    "$second" "$@"
+    "$first" "$@"
+  fi
+}
 echo "Timing ($runs rounds)..." >&2
-for _ in $(seq "$runs"); do
+for round in $(seq "$runs"); do
   for shape in realistic dense; do
     for way in new over; do
-      [ "$way" = new ] && rm -f "${shape}_VCV.ust"
-      run_once "kalvetta_${shape}_$way" ratio /dev/null "$bin/kalvetta" "$shape.ust"
-      [ "$way" = new ] && rm -f dd.out
-      run_once "dd_${shape}_$way" /dev/null /dev/null dd if="$shape.ust" of=dd.out bs=1M status=none
+      in_turn "$round" kalvetta_big dd_big "$shape" "$way"
     done
   done
   run_once awk_realistic /dev/null awk.out awk 1 realistic.ust
 done
-for _ in $(seq "$runs"); do
+for round in $(seq "$runs"); do
   for way in new over; do
-    [ "$way" = new ] && find many -name '*_VCV.ust' -delete
-    run_once "kalvetta_many_$way" ratio /dev/null "$bin/kalvetta" "${many[@]}"
-    [ "$way" = new ] && find copies -type f -delete
-    run_once "cp_many_$way" /dev/null /dev/null cp "${many[@]}" copies/
+    in_turn "$round" kalvetta_many cp_many "$way"
   done
   run_once kalvetta_small ratio /dev/null "$bin/kalvetta" small.ust
 done
