@@ -56,6 +56,8 @@ bool convert_into(stream_converter& converter, write_behind_file& file, vcv_stat
     report(err, "write", output, reason_from(created, "it cannot be created"));
     return false;
   }
+  std::error_code ignored;
+  if (fs::exists(path_from_arg(output), ignored)) file.store_early();
 
   convert_result result{};
   int read_error = 0;

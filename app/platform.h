@@ -55,6 +55,9 @@ class output_file {
   std::error_code create_new(const std::filesystem::path& path);
   // Writes all `size` bytes, or fails.
   std::error_code write(const char* data, std::size_t size);
+  // Asks the system to start storing the `size` bytes at `offset` on the
+  // disk now rather than later, where it can (Linux); nothing else changes.
+  void start_storing(std::uint64_t offset, std::size_t size);
   // Closes the file if it is open.
   std::error_code close();
   bool is_open() const { return handle_ != closed; }

@@ -162,6 +162,17 @@ std::error_code output_file::write(const char* data, std::size_t size) {
   return {};
 }
 
+void output_file::start_storing(std::uint64_t offset, std::size_t size) {
+#ifdef __linux__
+  // Only a hint: a failure to store shows in later writes or close().
+  ::sync_file_range(static_cast<int>(handle_), static_cast<off_t>(offset), static_cast<off_t>(size),
+                    SYNC_FILE_RANGE_WRITE);
+#else
+  static_cast<void>(offset);
+  static_cast<void>(size);
+#endif
+}
+
 std::error_code output_file::close() {
   if (handle_ == closed) return {};
   const int fd = static_cast<int>(handle_);

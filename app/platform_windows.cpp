@@ -142,6 +142,8 @@ std::error_code output_file::write(const char* data, std::size_t size) {
   return {};
 }
 
+void output_file::start_storing(std::uint64_t, std::size_t) {}
+
 std::error_code output_file::close() {
   if (handle_ == closed) return {};
   const HANDLE file = reinterpret_cast<HANDLE>(handle_);

@@ -28,6 +28,8 @@ write_behind_file::~write_behind_file() {
 std::error_code write_behind_file::start(std::error_code opened) {
   error_.clear();
   stored_once_ = false;
+  store_early_ = false;
+  stored_ = 0;
   no_thread_ = false;
   return opened;
 }
@@ -54,6 +56,8 @@ void write_behind_file::store(const char* data, std::size_t size) {
   const int callers_errno = errno;
   const std::error_code error = file_.write(data, size);
   if (error && !error_) error_ = error;
+  if (!error && store_early_) file_.start_storing(stored_, size);
+  stored_ += size;
   errno = callers_errno;
 }
 

@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -37,6 +38,10 @@ class write_behind_file final : public block_sink {
   // Waits until every byte is stored and closes the file; returns the first
   // failure, if any.
   std::error_code close();
+  // Has the system store each block of the open file on the disk as soon as
+  // it is written, for a file that is to replace another: the rename then
+  // has little left to store, and the storing overlaps the conversion.
+  void store_early() { store_early_ = true; }
 
   std::span<char> block() override;
   bool hand_over(std::size_t used) override;
@@ -57,6 +62,8 @@ class write_behind_file final : public block_sink {
   int filling_ = 0;           // the block that block() gives
   bool stored_once_ = false;  // whether the file's first block is stored
   std::size_t put_ = 0;       // bytes put into the block being filled
+  bool store_early_ = false;
+  std::uint64_t stored_ = 0;  // bytes of the file written so far
   std::size_t pending_ = 0;   // bytes of the other block for the thread to store
   bool no_thread_ = false;    // whether starting the thread failed for this file
   std::error_code error_;

@@ -67,6 +67,8 @@ TEST_F(WriteBehind, StoresEveryByteInOrderFileAfterFile) {
       const fs::path path = folder_ / ("out" + std::to_string(size) + "-" + std::to_string(used));
       for (const bool put : {false, true}) {
         ASSERT_EQ(file.open(path), std::error_code());
+        // Asking for the blocks to be stored early changes no byte.
+        if (used == 7) file.store_early();
         EXPECT_TRUE(put ? put_in_pieces(file, bytes, used * 13)
                         : write_in_blocks(file, bytes, used));
         EXPECT_EQ(file.close(), std::error_code());
