@@ -4,6 +4,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <new>
 
 #include "app/console.h"
 #include "app/convert_file.h"
@@ -45,7 +46,12 @@ std::unique_ptr<file_pipeline> make_pipeline(const std::vector<std::string>& arg
                                              std::ostream& err, run_outcome& outcome) {
   if (files_have_short_names) return nullptr;
   if (std::count_if(args.begin(), args.end(), is_ust_name) < 2) return nullptr;
-  return std::make_unique<file_pipeline>(args, parallel_options{}.block_size, err, outcome);
+  try {
+    return std::make_unique<file_pipeline>(args, parallel_options{}.block_size, err, outcome);
+  } catch (const std::bad_alloc&) {
+    // The files are converted one at a time, as they can be.
+    return nullptr;
+  }
 }
 
 void convert_all(const std::vector<std::string>& args, vcv_state& state, std::ostream& out,
