@@ -24,20 +24,37 @@ char* padded_input::resize(std::size_t size) {
   return data();
 }
 
-bool may_read_ahead(std::string_view arg) {
+namespace {
+
+// Whether the end of `arg` may name an output ("_VCV.ust") on a system
+// that ignores case.
+bool ends_like_an_output(std::string_view arg) {
   constexpr std::string_view output_end = "_vcv.ust";
-  if (arg.size() < output_end.size()) return true;
+  if (arg.size() < output_end.size()) return false;
   const std::string_view end = arg.substr(arg.size() - output_end.size());
   bool same = true;
   for (std::size_t i = 0; i < end.size(); ++i) {
     const auto byte = static_cast<unsigned char>(end[i]);
-    // A system that ignores case may fold other letters than ASCII ones
-    // into these.
-    if (byte >= 0x80) return false;
+    // Such a system may fold other letters than ASCII ones into these.
+    if (byte >= 0x80) return true;
     const char lower = byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : end[i];
     same = same && lower == output_end[i];
   }
-  return !same;
+  return same;
+}
+
+// Whether the last part of `arg` may be the short alias that FAT and NTFS
+// file systems give a long name ("SONG_L~1.UST"), which always holds a '~'.
+bool may_be_short_alias(std::string_view arg) {
+  const std::size_t slash = arg.find_last_of('/');
+  const std::string_view name = slash == std::string_view::npos ? arg : arg.substr(slash + 1);
+  return name.find('~') != std::string_view::npos;
+}
+
+}  // namespace
+
+bool may_read_ahead(std::string_view arg) {
+  return !ends_like_an_output(arg) && !may_be_short_alias(arg);
 }
 
 read_ahead read_ahead_task::operator()() {

@@ -21,6 +21,7 @@ class padded_input {
   char* resize(std::size_t size);
 
  private:
+  // Where the file's bytes start, after the front padding.
   char* data() const { return storage_.get() + front_padding; }
 
   static constexpr std::size_t front_padding = 16;
@@ -33,8 +34,8 @@ class padded_input {
 
 // Whether the file `arg` may be read before the files named before it have
 // been written: false when it may be one of their outputs, under the name
-// that the output gets ("_VCV.ust", in any case) or under one that the
-// system could take for it.
+// that the output gets ("_VCV.ust", in any case), under one that the system
+// could take for it, or under a short alias (a name with a '~').
 bool may_read_ahead(std::string_view arg);
 
 // A file read ahead, or left to be read in its turn.
@@ -56,6 +57,7 @@ struct read_ahead_task {
   read_ahead operator()();
 
  private:
+  // Reads the file into `bytes`; false where it is left to its turn.
   bool read_into(padded_input& bytes) const;
 };
 

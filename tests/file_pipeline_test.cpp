@@ -62,14 +62,18 @@ TEST(OrderedWorker, DropsTheTasksNotStartedWhenItEnds) {
 }
 
 TEST(ReadAhead, LeavesNamesThatMayBeAnOutputToTheirTurn) {
-  for (const char* name : {"a.ust", "songs/demo.ust", "demo_VC.ust", "vcv.ust", "_vcv.us.ust",
-                           "\xe5\xb0\x8f.ust", "\xe5\xb0\x8f_VCX.ust"}) {
+  for (const char* name :
+       {"a.ust", "songs/demo.ust", "demo_VC.ust", "vcv.ust", "_vcv.us.ust", "~songs/demo.ust",
+        "a~b/c.ust", "\xe5\xb0\x8f.ust", "\xe5\xb0\x8f_VCX.ust"}) {
     EXPECT_TRUE(may_read_ahead(name)) << name;
   }
-  // Another program's file names can be any output's; a non-ASCII byte among
+  // Names an output may go by where case is ignored; a non-ASCII byte among
   // the last eight may fold into a letter of "_VCV.ust".
+  // A FAT or NTFS folder mounted on Linux also takes a long name's short
+  // alias, such as "song_l~1.ust" for "song_long_VCV.ust".
   for (const char* name : {"a_VCV.ust", "_VCV.ust", "x_vcv.ust", "X_VcV.UST", "dir/a_VCV.ust",
-                           "a_VC\xe2\x84\xaa.ust", "a_VCV.us\xc5\xa3", "\xe5\xb0\x8f.ustx"}) {
+                           "song_l~1.ust", "dir/SONG_L~2.ust", "~.ust", "a_VC\xe2\x84\xaa.ust",
+                           "a_VCV.us\xc5\xa3", "\xe5\xb0\x8f.ustx"}) {
     EXPECT_FALSE(may_read_ahead(name)) << name;
   }
 }
