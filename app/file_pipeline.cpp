@@ -27,9 +27,11 @@ constexpr std::size_t output_block_size = write_behind_file::default_block_size;
 // conversion.
 class one_block_sink final : public block_sink {
  public:
+  // `block` holds output_block_size bytes and outlives the sink.
   explicit one_block_sink(char* block) : block_(block) {}
 
   std::span<char> block() override { return {block_, output_block_size}; }
+  // Takes the file's last bytes after end(); before, it stops the writer.
   bool hand_over(std::size_t used) override {
     if (!at_end_) {
       overflowed_ = true;
@@ -40,7 +42,9 @@ class one_block_sink final : public block_sink {
   }
   // Says that the file has ended, before the writer's last flush.
   void end() { at_end_ = true; }
+  // Whether the output needed more than the block.
   bool overflowed() const { return overflowed_; }
+  // The bytes of output in the block, once the writer has flushed.
   std::size_t used() const { return used_; }
 
  private:

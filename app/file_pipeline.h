@@ -21,11 +21,11 @@ namespace kalvetta {
 // Writes a converted file to its temporary output, closes it and puts it in
 // the output's place; the failure line to report, or an empty one.
 struct store_task {
-  std::unique_ptr<temporary_output> temporary;
+  std::unique_ptr<temporary_output> temporary;  // created, open as `file`
   std::unique_ptr<output_file> file;
-  std::unique_ptr<char[]> output;
-  std::size_t size = 0;
-  std::string output_name;
+  std::unique_ptr<char[]> output;  // the converted bytes
+  std::size_t size = 0;            // of them, in `output`
+  std::string output_name;         // as the user named it, for messages
 
   struct stored {
     std::unique_ptr<char[]> output;  // given back for the next file
@@ -34,6 +34,7 @@ struct store_task {
   stored operator()();
 
  private:
+  // Writes, closes and commits, putting what fails in `result`.
   void store(stored& result);
 };
 
@@ -57,7 +58,8 @@ class file_pipeline {
   // file among the arguments, in their order.
   bool convert(std::size_t index, const std::string& output, vcv_state& state);
 
-  // Waits until every output taken is written and reports each failure.
+  // Waits until every output taken is written and reports each failure;
+  // convert() may be called again after it, for the next files.
   void finish();
 
  private:

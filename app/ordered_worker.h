@@ -33,6 +33,7 @@ class ordered_worker {
   ordered_worker(const ordered_worker&) = delete;
   ordered_worker& operator=(const ordered_worker&) = delete;
 
+  // Queues `task` behind those given before.
   void give(Task task) {
     start_thread();
     std::unique_lock lock(mutex_);
@@ -89,6 +90,7 @@ class ordered_worker {
     bool done = false;
   };
 
+  // Runs the task of `e` and marks it done, with its value or failure.
   void run(entry& e) {
     try {
       e.value.emplace(e.task());
@@ -101,6 +103,7 @@ class ordered_worker {
     changed_.notify_all();
   }
 
+  // Starts the thread unless it runs or could not be started.
   void start_thread() {
     if (thread_.joinable() || no_thread_) return;
     try {
@@ -111,6 +114,7 @@ class ordered_worker {
     }
   }
 
+  // The thread: runs each task given, in order, until stop().
   void serve() {
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -123,6 +127,7 @@ class ordered_worker {
     }
   }
 
+  // Ends the thread once its current task is done.
   void stop() {
     if (!thread_.joinable()) return;
     {

@@ -20,6 +20,7 @@ constexpr int short_name_tries = 64;
 // Which of the interrupt's slots a temporary file holds.
 std::atomic<bool> slot_taken[interrupt_slots];
 
+// Claims a free slot; interrupt_slots when all are held.
 std::size_t take_slot() {
   for (std::size_t slot = 0; slot < interrupt_slots; ++slot) {
     if (!slot_taken[slot].exchange(true)) return slot;

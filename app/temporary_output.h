@@ -49,6 +49,7 @@ class temporary_output {
   void discard() noexcept;
 
  private:
+  // Lets another temporary file have the interrupt's slot this one held.
   void give_back_slot() noexcept;
 
   std::filesystem::path target_;

@@ -24,6 +24,7 @@ namespace kalvetta {
 // kept for close().
 class write_behind_file final : public block_sink {
  public:
+  // Large enough that a write costs the system little more than its bytes.
   static constexpr std::size_t default_block_size = std::size_t{1} << 18;
 
   explicit write_behind_file(std::size_t block_size = default_block_size);
