@@ -28,19 +28,6 @@ std::string song_of(int notes) {
   return song;
 }
 
-// The address and thread sanitizers reserve address space of their own.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
-#else
-constexpr bool sanitized = false;
-#endif
-
 // Under qemu-user the emulator's own threads and address space count against
 // the limits these tests set.
 #ifdef KALVETTA_EMULATOR
@@ -74,7 +61,8 @@ TEST_F(Program, StoresOnItsOwnThreadWhenNoThreadCanBeStarted) {
 }
 
 TEST_F(Program, ALineTooLongForTheMemoryFailsOnlyItsFile) {
-  if (sanitized) GTEST_SKIP() << "the sanitizer needs more address space";
+  if (address_sanitized || thread_sanitized)
+    GTEST_SKIP() << "the sanitizer needs more address space";
   if (under_emulator) GTEST_SKIP() << "qemu-user needs more address space of its own";
   // A line of 70 MB needs a block of 128 MB beside the one of 64 MB it
   // outgrows; 150 MB of address space is plenty for the other files.

@@ -27,6 +27,32 @@ namespace kalvetta::program_testing {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
+// Whether the tests are built with the address or the thread sanitizer, which
+// reserve address space of their own and (the thread one) add shadow memory
+// to every byte the program touches.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool address_sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool address_sanitized = true;
+#else
+constexpr bool address_sanitized = false;
+#endif
+#else
+constexpr bool address_sanitized = false;
+#endif
+#if defined(__SANITIZE_THREAD__)
+constexpr bool thread_sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool thread_sanitized = true;
+#else
+constexpr bool thread_sanitized = false;
+#endif
+#else
+constexpr bool thread_sanitized = false;
+#endif
+
 inline const std::string greeting =
     "Kalvetta by Orsembe\nThank you for using.\n"
     "Please enter the Volume Compared to the Previous Note.\n";

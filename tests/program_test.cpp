@@ -254,7 +254,10 @@ TEST_F(Program, HoldsNoMoreThanTheLongestLine) {
   EXPECT_EQ(output.size(), size + 2);
   EXPECT_TRUE(output == line + "\r\n");
   // The block that holds the line grows by doubling; nothing else is as big.
-  EXPECT_LT(r.max_rss_kib, static_cast<long>(3 * size / 1024 + 32 * 1024));
+  // The thread sanitizer's shadow memory would be counted too.
+  if (!thread_sanitized) {
+    EXPECT_LT(r.max_rss_kib, static_cast<long>(3 * size / 1024 + 32 * 1024));
+  }
 }
 
 }  // namespace
