@@ -80,8 +80,8 @@ void store_task::store(stored& result) {
 }
 
 file_pipeline::file_pipeline(const std::vector<std::string>& args, std::size_t limit,
-                             std::ostream& err, run_outcome& outcome)
-    : args_(args), limit_(limit), err_(err), outcome_(outcome) {
+                             std::ostream& err, run_outcome& outcome, bool spin)
+    : args_(args), limit_(limit), err_(err), outcome_(outcome), reader_(spin), writer_(spin) {
   // Room for every buffer in use, so that giving one back never throws.
   spare_inputs_.reserve(files_ahead + 1);
   spare_outputs_.reserve(outputs_waiting + 1);

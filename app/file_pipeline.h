@@ -47,9 +47,10 @@ struct store_task {
 class file_pipeline {
  public:
   // `args` are the run's arguments; files of up to `limit` bytes are taken.
-  // Failures are reported on `err` and counted in `outcome`.
+  // Failures are reported on `err` and counted in `outcome`. With `spin`,
+  // the threads wait for each other as wait_for_turn does.
   file_pipeline(const std::vector<std::string>& args, std::size_t limit, std::ostream& err,
-                run_outcome& outcome);
+                run_outcome& outcome, bool spin);
   file_pipeline(const file_pipeline&) = delete;
   file_pipeline& operator=(const file_pipeline&) = delete;
 

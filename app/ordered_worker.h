@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "app/interrupt.h"
+#include "lyric/turn_wait.h"
 
 namespace kalvetta {
 
@@ -27,7 +28,9 @@ class ordered_worker {
  public:
   using result = std::invoke_result_t<Task&>;
 
-  ordered_worker() = default;
+  // With `spin`, the thread and the caller wait for each other as
+  // wait_for_turn does.
+  explicit ordered_worker(bool spin = false) : spin_(spin) {}
   // Waits for the task being run; those not yet started are dropped.
   ~ordered_worker() { stop(); }
   ordered_worker(const ordered_worker&) = delete;
@@ -50,7 +53,7 @@ class ordered_worker {
   // have been given.
   result take() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return entries_.front().done; });
+    wait_for_turn(lock, changed_, spin_, [this] { return entries_.front().done; });
     entry first = std::move(entries_.front());
     entries_.pop_front();
     --run_;
@@ -118,7 +121,7 @@ class ordered_worker {
   void serve() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      changed_.wait(lock, [this] { return run_ < entries_.size() || stopping_; });
+      wait_for_turn(lock, changed_, spin_, [this] { return run_ < entries_.size() || stopping_; });
       if (stopping_) return;
       entry& next = entries_[run_];
       lock.unlock();
@@ -142,6 +145,7 @@ class ordered_worker {
   std::condition_variable changed_;
   std::deque<entry> entries_;  // given, not taken, oldest first
   std::size_t run_ = 0;        // of entries_, those that have run
+  const bool spin_;
   bool stopping_ = false;
   bool no_thread_ = false;
   std::thread thread_;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <thread>
 
 #include "app/console.h"
 #include "app/convert_file.h"
@@ -47,7 +48,9 @@ std::unique_ptr<file_pipeline> make_pipeline(const std::vector<std::string>& arg
   if (files_have_short_names) return nullptr;
   if (std::count_if(args.begin(), args.end(), is_ust_name) < 2) return nullptr;
   try {
-    return std::make_unique<file_pipeline>(args, parallel_options{}.block_size, err, outcome);
+    // Its three threads spin only where each has a core of its own.
+    const bool spin = std::thread::hardware_concurrency() > 3;
+    return std::make_unique<file_pipeline>(args, parallel_options{}.block_size, err, outcome, spin);
   } catch (const std::bad_alloc&) {
     // The files are converted one at a time, as they can be.
     return nullptr;
@@ -67,7 +70,8 @@ void convert_all(const std::vector<std::string>& args, vcv_state& state, std::os
       start();
     };
     converter = std::make_unique<stream_converter>(std::size_t{1} << 20, parallel);
-    file = std::make_unique<write_behind_file>();
+    file =
+        std::make_unique<write_behind_file>(write_behind_file::default_block_size, parallel.spin);
   } catch (const std::exception& error) {
     err << "kalvetta: cannot convert any file: " << exception_text(error) << '\n';
     outcome.status = 1;

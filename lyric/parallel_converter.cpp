@@ -10,6 +10,7 @@
 #include "lyric/line_scanner.h"
 #include "lyric/line_writer.h"
 #include "lyric/state_recovery.h"
+#include "lyric/turn_wait.h"
 
 namespace kalvetta {
 namespace {
@@ -32,7 +33,11 @@ std::size_t output_size(std::size_t block_size) {
 parallel_options parallel_options::for_this_machine() {
   const unsigned cores = std::thread::hardware_concurrency();
   parallel_options options;
-  options.workers = cores <= 1 ? 0 : std::min<unsigned>(cores, 4);
+  // Three workers beat four, and spinning beat sleeping, on a virtual
+  // machine with 15 cores; spinning slowed a file down where every core had
+  // a worker.
+  options.workers = cores <= 1 ? 0 : std::min<unsigned>(cores, 3);
+  options.spin = cores > options.workers;
   return options;
 }
 
@@ -265,7 +270,7 @@ void parallel_converter::give_up(worker& w, std::exception_ptr failure) {
   }
   if (!w.finished) {
     w.finished = true;
-    w.wake.wait(lock, [&] { return turn_ == w.index; });
+    wait_for_turn(lock, w.wake, options_.spin, [&] { return turn_ == w.index; });
     ++turn_;
     wake_holder(turn_);
   }
@@ -288,7 +293,7 @@ void parallel_converter::give_back_blocks() noexcept {
 
 bool parallel_converter::take_block(worker& w) {
   std::unique_lock lock(mutex_);
-  idle_.wait(lock, [&] {
+  wait_for_turn(lock, idle_, options_.spin, [&] {
     return stopping_ || w.has_block || (!all_read_ && !reading_ && !write_failed_);
   });
   if (stopping_) return false;
@@ -338,7 +343,7 @@ void parallel_converter::wake_holder(std::size_t index) {
 vcv_state parallel_converter::end_of(worker& w) {
   std::unique_lock lock(mutex_);
   const end_state& end = ends_[(w.index - 1) % ends_.size()];
-  w.wake.wait(lock, [&] { return end.index == w.index - 1; });
+  wait_for_turn(lock, w.wake, options_.spin, [&] { return end.index == w.index - 1; });
   return end.state;
 }
 
@@ -354,7 +359,7 @@ void parallel_converter::publish_end(worker& w) {
 bool parallel_converter::pass_on(worker& w, std::string_view bytes) {
   {
     std::unique_lock lock(mutex_);
-    w.wake.wait(lock, [&] { return turn_ == w.index; });
+    wait_for_turn(lock, w.wake, options_.spin, [&] { return turn_ == w.index; });
     if (write_failed_) return false;
   }
   // Only the block whose turn it is passes anything on, so the sink has
@@ -367,7 +372,7 @@ bool parallel_converter::pass_on(worker& w, std::string_view bytes) {
 
 void parallel_converter::finish(worker& w) {
   std::unique_lock lock(mutex_);
-  w.wake.wait(lock, [&] { return turn_ == w.index; });
+  wait_for_turn(lock, w.wake, options_.spin, [&] { return turn_ == w.index; });
   w.finished = true;
   ++turn_;
   wake_holder(turn_);

@@ -85,6 +85,9 @@ struct parallel_options {
   // How far back from a block's start its start state is looked for before
   // the block waits for the end state of the one before.
   std::size_t look_back = std::size_t{1} << 14;
+  // Whether the workers wait for their turns as wait_for_turn does when
+  // `spin`, which pays only where the machine has more cores than workers.
+  bool spin = false;
   // When set, the worker threads are started inside it (it calls its
   // argument), so that a program can start them with some signals blocked.
   std::function<void(const std::function<void()>&)> around_thread_start;

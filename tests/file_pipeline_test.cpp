@@ -33,22 +33,24 @@ struct sleepy_task {
 };
 
 TEST(OrderedWorker, HandsBackResultsAndFailuresInTheOrderGiven) {
-  std::vector<int> ran;
-  {
-    ordered_worker<sleepy_task> worker;
-    for (int i = 0; i < 6; ++i) worker.give(sleepy_task{i, &ran});
-    EXPECT_EQ(worker.pending(), 6u);
-    for (int i = 0; i < 6; ++i) {
-      if (i == 3) {
-        EXPECT_THROW(worker.take(), std::runtime_error);
-        continue;
+  for (const bool spin : {false, true}) {
+    std::vector<int> ran;
+    {
+      ordered_worker<sleepy_task> worker(spin);
+      for (int i = 0; i < 6; ++i) worker.give(sleepy_task{i, &ran});
+      EXPECT_EQ(worker.pending(), 6u);
+      for (int i = 0; i < 6; ++i) {
+        if (i == 3) {
+          EXPECT_THROW(worker.take(), std::runtime_error);
+          continue;
+        }
+        EXPECT_EQ(worker.take(), i * i) << i;
       }
-      EXPECT_EQ(worker.take(), i * i) << i;
+      EXPECT_EQ(worker.pending(), 0u);
+      EXPECT_FALSE(worker.ready());
     }
-    EXPECT_EQ(worker.pending(), 0u);
-    EXPECT_FALSE(worker.ready());
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2, 4, 5})) << "spin " << spin;
   }
-  EXPECT_EQ(ran, (std::vector<int>{0, 1, 2, 4, 5}));
 }
 
 TEST(OrderedWorker, DropsTheTasksNotStartedWhenItEnds) {

@@ -289,25 +289,28 @@ TEST(VcvConverter, AnExceptionOnAWorkerThreadEndsOnlyItsFile) {
   parallel_options parallel;
   parallel.workers = 3;
   parallel.block_size = 16;
-  stream_converter converter(64, parallel);
-  std::mt19937 random(17);
-  for (int round = 0; round < 20; ++round) {
-    vcv_state state;
-    state.rate = 0.8;
-    // Thrown by the sink while a later block may still be converting.
-    std::istringstream first(testing::random_ust(random, 200) + "\nboom\n" +
-                             testing::random_ust(random, 200));
-    exploding_sink sink;
-    EXPECT_THROW(converter.convert(state, first, sink), std::runtime_error);
-    // Ready for the next file, through the workers again.
-    const std::string input = testing::random_ust(random, 300);
-    vcv_state fresh;
-    vcv_state by_line;
-    fresh.rate = by_line.rate = 0.8;
-    std::istringstream second(input);
-    std::ostringstream out;
-    EXPECT_EQ(converter.convert(fresh, second, out), convert_result::ok);
-    ASSERT_EQ(out.str(), testing::convert_line_by_line(by_line, input)) << input;
+  for (const bool spin : {false, true}) {
+    parallel.spin = spin;
+    stream_converter converter(64, parallel);
+    std::mt19937 random(17);
+    for (int round = 0; round < 20; ++round) {
+      vcv_state state;
+      state.rate = 0.8;
+      // Thrown by the sink while a later block may still be converting.
+      std::istringstream first(testing::random_ust(random, 200) + "\nboom\n" +
+                               testing::random_ust(random, 200));
+      exploding_sink sink;
+      EXPECT_THROW(converter.convert(state, first, sink), std::runtime_error);
+      // Ready for the next file, through the workers again.
+      const std::string input = testing::random_ust(random, 300);
+      vcv_state fresh;
+      vcv_state by_line;
+      fresh.rate = by_line.rate = 0.8;
+      std::istringstream second(input);
+      std::ostringstream out;
+      EXPECT_EQ(converter.convert(fresh, second, out), convert_result::ok);
+      ASSERT_EQ(out.str(), testing::convert_line_by_line(by_line, input)) << input;
+    }
   }
 }
 
@@ -336,6 +339,7 @@ TEST(VcvConverter, BlocksOnThreadsAgreeWithLineByLineOnRandomInput) {
     parallel.workers = 1 + random() % 3;
     parallel.block_size = 1 + random() % 64;
     parallel.look_back = random() % 2 == 0 ? random() % 100 : 1u << 20;
+    parallel.spin = i % 4 < 2;
     stream_converter converter(1u << 20, parallel);
     vcv_state by_blocks;
     vcv_state by_line;
@@ -349,7 +353,7 @@ TEST(VcvConverter, BlocksOnThreadsAgreeWithLineByLineOnRandomInput) {
       ASSERT_EQ(converter.convert(by_blocks, in, out), convert_result::ok);
       ASSERT_EQ(out.str(), testing::convert_line_by_line(by_line, input))
           << '"' << input << "\" blocks " << parallel.block_size << " look back "
-          << parallel.look_back;
+          << parallel.look_back << (parallel.spin ? " spinning" : "");
     }
   }
 }

@@ -57,23 +57,27 @@ bool put_in_pieces(block_sink& sink, std::string_view bytes, std::size_t used) {
 
 TEST_F(WriteBehind, StoresEveryByteInOrderFileAfterFile) {
   // With 64-byte blocks every file but the smallest goes through the second
-  // thread; the same sink serves one file after another.
-  write_behind_file file(64);
-  std::mt19937 random(7);
-  for (const std::size_t size : {0u, 5u, 16u, 17u, 1000u, 3u, 100000u}) {
-    for (const std::size_t used : {1u, 7u, 16u}) {
-      std::string bytes(size, '\0');
-      for (char& c : bytes) c = static_cast<char>(random());
-      const fs::path path = folder_ / ("out" + std::to_string(size) + "-" + std::to_string(used));
-      for (const bool put : {false, true}) {
-        ASSERT_EQ(file.open(path), std::error_code());
-        // Asking for the blocks to be stored early changes no byte.
-        if (used == 7) file.store_early();
-        EXPECT_TRUE(put ? put_in_pieces(file, bytes, used * 13)
-                        : write_in_blocks(file, bytes, used));
-        EXPECT_EQ(file.close(), std::error_code());
-        EXPECT_EQ(read_all(path), bytes)
-            << size << " bytes in pieces of " << (put ? used * 13 : used) << (put ? " put" : "");
+  // thread; the same sink serves one file after another, its threads
+  // spinning while they wait or not.
+  for (const bool spin : {false, true}) {
+    write_behind_file file(64, spin);
+    std::mt19937 random(7);
+    for (const std::size_t size : {0u, 5u, 16u, 17u, 1000u, 3u, 100000u}) {
+      for (const std::size_t used : {1u, 7u, 16u}) {
+        std::string bytes(size, '\0');
+        for (char& c : bytes) c = static_cast<char>(random());
+        const fs::path path = folder_ / ("out" + std::to_string(size) + "-" + std::to_string(used));
+        for (const bool put : {false, true}) {
+          ASSERT_EQ(file.open(path), std::error_code());
+          // Asking for the blocks to be stored early changes no byte.
+          if (used == 7) file.store_early();
+          EXPECT_TRUE(put ? put_in_pieces(file, bytes, used * 13)
+                          : write_in_blocks(file, bytes, used));
+          EXPECT_EQ(file.close(), std::error_code());
+          EXPECT_EQ(read_all(path), bytes)
+              << size << " bytes in pieces of " << (put ? used * 13 : used) << (put ? " put" : "")
+              << (spin ? " spinning" : "");
+        }
       }
     }
   }
