@@ -9,7 +9,7 @@
 namespace kalvetta {
 
 // How long a waiting thread keeps checking before it sleeps. Waking a thread
-// that sleeps took 20 to 40 microseconds on a virtual machine, as long as a
+// that sleeps cost about 30 microseconds on a virtual machine, as long as a
 // block's turn, and a large file hands over thousands of turns.
 inline constexpr std::chrono::microseconds spin_time{50};
 
