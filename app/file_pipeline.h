@@ -46,9 +46,12 @@ struct store_task {
 // convert_file, once finish() has reported the files before it.
 class file_pipeline {
  public:
+  // The threads that take part: the caller's, the reading and the writing one.
+  static constexpr std::size_t threads = 3;
+
   // `args` are the run's arguments; files of up to `limit` bytes are taken.
   // Failures are reported on `err` and counted in `outcome`. With `spin`,
-  // the threads wait for each other as wait_for_turn does.
+  // the threads wait for each other as wait_spinning does.
   file_pipeline(const std::vector<std::string>& args, std::size_t limit, std::ostream& err,
                 run_outcome& outcome, bool spin);
   file_pipeline(const file_pipeline&) = delete;

@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "app/interrupt.h"
-#include "lyric/turn_wait.h"
+#include "lyric/spin_wait.h"
 
 namespace kalvetta {
 
@@ -29,7 +29,7 @@ class ordered_worker {
   using result = std::invoke_result_t<Task&>;
 
   // With `spin`, the thread and the caller wait for each other as
-  // wait_for_turn does.
+  // wait_spinning does.
   explicit ordered_worker(bool spin = false) : spin_(spin) {}
   // Waits for the task being run; those not yet started are dropped.
   ~ordered_worker() { stop(); }
@@ -53,7 +53,7 @@ class ordered_worker {
   // have been given.
   result take() {
     std::unique_lock lock(mutex_);
-    wait_for_turn(lock, changed_, spin_, [this] { return entries_.front().done; });
+    wait_spinning(lock, changed_, spin_, [this] { return entries_.front().done; });
     entry first = std::move(entries_.front());
     entries_.pop_front();
     --run_;
@@ -121,7 +121,7 @@ class ordered_worker {
   void serve() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      wait_for_turn(lock, changed_, spin_, [this] { return run_ < entries_.size() || stopping_; });
+      wait_spinning(lock, changed_, spin_, [this] { return run_ < entries_.size() || stopping_; });
       if (stopping_) return;
       entry& next = entries_[run_];
       lock.unlock();

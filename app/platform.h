@@ -35,6 +35,10 @@ inline constexpr bool files_have_short_names = false;
 // The program's own executable file; empty when the system does not say.
 std::filesystem::path program_file();
 
+// The cores this process may run on: on Linux those it is bound to (by
+// taskset or a container, say), elsewhere all the machine's.
+unsigned usable_cores();
+
 // The text of an error that an output_file or replace_file reported.
 std::string error_text(const std::error_code& error);
 

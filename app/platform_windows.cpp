@@ -2,6 +2,7 @@
 
 #include <cwchar>
 #include <string>
+#include <thread>
 
 #include "app/interrupt.h"
 #include "app/platform.h"
@@ -172,6 +173,8 @@ console_session::console_session() : previous_output_code_page_(GetConsoleOutput
 console_session::~console_session() {
   if (previous_output_code_page_ != 0) SetConsoleOutputCP(previous_output_code_page_);
 }
+
+unsigned usable_cores() { return std::thread::hardware_concurrency(); }
 
 std::filesystem::path program_file() {
   std::wstring path(MAX_PATH, L'\0');

@@ -5,7 +5,6 @@
 #include <functional>
 #include <memory>
 #include <new>
-#include <thread>
 
 #include "app/console.h"
 #include "app/convert_file.h"
@@ -13,6 +12,7 @@
 #include "app/interrupt.h"
 #include "app/output_name.h"
 #include "app/platform.h"
+#include "lyric/spin_wait.h"
 #include "lyric/vcv_converter.h"
 
 namespace kalvetta {
@@ -43,14 +43,13 @@ namespace {
 // The pipeline for a run of several UST files, where overlapping their
 // reads and writes pays; none for one file, or where a name may not show
 // that a file is an earlier file's output.
-std::unique_ptr<file_pipeline> make_pipeline(const std::vector<std::string>& args,
+std::unique_ptr<file_pipeline> make_pipeline(const std::vector<std::string>& args, unsigned cores,
                                              std::ostream& err, run_outcome& outcome) {
   if (files_have_short_names) return nullptr;
   if (std::count_if(args.begin(), args.end(), is_ust_name) < 2) return nullptr;
   try {
-    // Its three threads spin only where each has a core of its own.
-    const bool spin = std::thread::hardware_concurrency() > 3;
-    return std::make_unique<file_pipeline>(args, parallel_options{}.block_size, err, outcome, spin);
+    return std::make_unique<file_pipeline>(args, parallel_options{}.block_size, err, outcome,
+                                           spin_pays(cores, file_pipeline::threads));
   } catch (const std::bad_alloc&) {
     // The files are converted one at a time, as they can be.
     return nullptr;
@@ -61,8 +60,9 @@ void convert_all(const std::vector<std::string>& args, vcv_state& state, std::os
                  std::ostream& err, run_outcome& outcome) {
   std::unique_ptr<stream_converter> converter;
   std::unique_ptr<write_behind_file> file;
+  const unsigned cores = usable_cores();
   try {
-    parallel_options parallel = parallel_options::for_this_machine();
+    parallel_options parallel = parallel_options::for_cores(cores);
     // Started with the interrupts held, the workers never take the signals,
     // so the handler runs where the file names are set (see interrupt.h).
     parallel.around_thread_start = [](const std::function<void()>& start) {
@@ -78,7 +78,7 @@ void convert_all(const std::vector<std::string>& args, vcv_state& state, std::os
     outcome.reported = true;
     return;
   }
-  const std::unique_ptr<file_pipeline> pipeline = make_pipeline(args, err, outcome);
+  const std::unique_ptr<file_pipeline> pipeline = make_pipeline(args, cores, err, outcome);
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (!is_ust_name(arg)) {

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "app/interrupt.h"
-#include "lyric/turn_wait.h"
+#include "lyric/spin_wait.h"
 
 namespace kalvetta {
 
@@ -64,7 +64,7 @@ void write_behind_file::store(const char* data, std::size_t size) {
 
 bool write_behind_file::hand_over(std::size_t used) {
   std::unique_lock lock(mutex_);
-  wait_for_turn(lock, changed_, spin_, [this] { return pending_ == 0; });
+  wait_spinning(lock, changed_, spin_, [this] { return pending_ == 0; });
   if (error_) return false;
   if (!thread_.joinable() && stored_once_ && !no_thread_) {
     try {
@@ -104,7 +104,7 @@ bool write_behind_file::put(std::string_view bytes) {
 void write_behind_file::store_blocks() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    wait_for_turn(lock, changed_, spin_, [this] { return pending_ != 0 || stopping_; });
+    wait_spinning(lock, changed_, spin_, [this] { return pending_ != 0 || stopping_; });
     if (pending_ == 0) return;
     // The block not being filled is the one handed over.
     const char* const data = blocks_[1 - filling_].get();
@@ -121,7 +121,7 @@ std::error_code write_behind_file::close() {
   // What is left of the bytes put; a failure to store it is kept in error_.
   if (put_ > 0) hand_over(std::exchange(put_, 0));
   std::unique_lock lock(mutex_);
-  wait_for_turn(lock, changed_, spin_, [this] { return pending_ == 0; });
+  wait_spinning(lock, changed_, spin_, [this] { return pending_ == 0; });
   if (!file_.is_open()) return error_;
   const std::error_code error = file_.close();
   if (error && !error_) error_ = error;

@@ -27,7 +27,7 @@ class write_behind_file final : public block_sink {
   // Large enough that a write costs the system little more than its bytes.
   static constexpr std::size_t default_block_size = std::size_t{1} << 18;
 
-  // With `spin`, each side waits for the other as wait_for_turn does.
+  // With `spin`, each side waits for the other as wait_spinning does.
   explicit write_behind_file(std::size_t block_size = default_block_size, bool spin = false);
   ~write_behind_file() override;
   write_behind_file(const write_behind_file&) = delete;
@@ -60,7 +60,7 @@ class write_behind_file final : public block_sink {
 
   output_file file_;
   std::size_t block_size_;
-  bool spin_;
+  const bool spin_;
   std::unique_ptr<char[]> blocks_[2];
   int filling_ = 0;           // the block that block() gives
   bool stored_once_ = false;  // whether the file's first block is stored

@@ -9,8 +9,8 @@
 
 #include "lyric/line_scanner.h"
 #include "lyric/line_writer.h"
+#include "lyric/spin_wait.h"
 #include "lyric/state_recovery.h"
-#include "lyric/turn_wait.h"
 
 namespace kalvetta {
 namespace {
@@ -30,15 +30,18 @@ std::size_t output_size(std::size_t block_size) {
 
 }  // namespace
 
-parallel_options parallel_options::for_this_machine() {
-  const unsigned cores = std::thread::hardware_concurrency();
+parallel_options parallel_options::for_cores(unsigned cores) {
   parallel_options options;
   // Three workers beat four, and spinning beat sleeping, on a virtual
   // machine with 15 cores; spinning slowed a file down where every core had
-  // a worker.
+  // a thread of the file.
   options.workers = cores <= 1 ? 0 : std::min<unsigned>(cores, 3);
-  options.spin = cores > options.workers;
+  options.spin = spin_pays(cores, options.workers + 1);
   return options;
+}
+
+parallel_options parallel_options::for_this_machine() {
+  return for_cores(std::thread::hardware_concurrency());
 }
 
 // Fills a worker's output block and passes it on in the block's turn.
@@ -270,7 +273,7 @@ void parallel_converter::give_up(worker& w, std::exception_ptr failure) {
   }
   if (!w.finished) {
     w.finished = true;
-    wait_for_turn(lock, w.wake, options_.spin, [&] { return turn_ == w.index; });
+    wait_spinning(lock, w.wake, options_.spin, [&] { return turn_ == w.index; });
     ++turn_;
     wake_holder(turn_);
   }
@@ -293,7 +296,7 @@ void parallel_converter::give_back_blocks() noexcept {
 
 bool parallel_converter::take_block(worker& w) {
   std::unique_lock lock(mutex_);
-  wait_for_turn(lock, idle_, options_.spin, [&] {
+  wait_spinning(lock, idle_, options_.spin, [&] {
     return stopping_ || w.has_block || (!all_read_ && !reading_ && !write_failed_);
   });
   if (stopping_) return false;
@@ -343,7 +346,7 @@ void parallel_converter::wake_holder(std::size_t index) {
 vcv_state parallel_converter::end_of(worker& w) {
   std::unique_lock lock(mutex_);
   const end_state& end = ends_[(w.index - 1) % ends_.size()];
-  wait_for_turn(lock, w.wake, options_.spin, [&] { return end.index == w.index - 1; });
+  wait_spinning(lock, w.wake, options_.spin, [&] { return end.index == w.index - 1; });
   return end.state;
 }
 
@@ -359,7 +362,7 @@ void parallel_converter::publish_end(worker& w) {
 bool parallel_converter::pass_on(worker& w, std::string_view bytes) {
   {
     std::unique_lock lock(mutex_);
-    wait_for_turn(lock, w.wake, options_.spin, [&] { return turn_ == w.index; });
+    wait_spinning(lock, w.wake, options_.spin, [&] { return turn_ == w.index; });
     if (write_failed_) return false;
   }
   // Only the block whose turn it is passes anything on, so the sink has
@@ -372,7 +375,7 @@ bool parallel_converter::pass_on(worker& w, std::string_view bytes) {
 
 void parallel_converter::finish(worker& w) {
   std::unique_lock lock(mutex_);
-  wait_for_turn(lock, w.wake, options_.spin, [&] { return turn_ == w.index; });
+  wait_spinning(lock, w.wake, options_.spin, [&] { return turn_ == w.index; });
   w.finished = true;
   ++turn_;
   wake_holder(turn_);

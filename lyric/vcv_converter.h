@@ -85,14 +85,17 @@ struct parallel_options {
   // How far back from a block's start its start state is looked for before
   // the block waits for the end state of the one before.
   std::size_t look_back = std::size_t{1} << 14;
-  // Whether the workers wait for their turns as wait_for_turn does when
-  // `spin`, which pays only where the machine has more cores than workers.
+  // Whether the workers, and the thread that stores their output, wait for
+  // each other as wait_spinning does.
   bool spin = false;
   // When set, the worker threads are started inside it (it calls its
   // argument), so that a program can start them with some signals blocked.
   std::function<void(const std::function<void()>&)> around_thread_start;
 
-  // Workers for the cores of this machine, none if it has only one.
+  // Workers for `cores` usable cores, none if there is only one; they spin
+  // where each of them and the storing thread has a core of its own.
+  static parallel_options for_cores(unsigned cores);
+  // for_cores with every core of this machine.
   static parallel_options for_this_machine();
 };
 
