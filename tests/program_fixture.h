@@ -30,25 +30,18 @@ using namespace std::string_literals;
 // Whether the tests are built with the address or the thread sanitizer, which
 // reserve address space of their own and (the thread one) add shadow memory
 // to every byte the program touches.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool address_sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if defined(__has_feature)
+#define KALVETTA_TEST_HAS_FEATURE(name) __has_feature(name)
+#else
+#define KALVETTA_TEST_HAS_FEATURE(name) 0
+#endif
+#if defined(__SANITIZE_ADDRESS__) || KALVETTA_TEST_HAS_FEATURE(address_sanitizer)
 constexpr bool address_sanitized = true;
 #else
 constexpr bool address_sanitized = false;
 #endif
-#else
-constexpr bool address_sanitized = false;
-#endif
-#if defined(__SANITIZE_THREAD__)
+#if defined(__SANITIZE_THREAD__) || KALVETTA_TEST_HAS_FEATURE(thread_sanitizer)
 constexpr bool thread_sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr bool thread_sanitized = true;
-#else
-constexpr bool thread_sanitized = false;
-#endif
 #else
 constexpr bool thread_sanitized = false;
 #endif
