@@ -18,7 +18,7 @@ namespace kalvetta {
 inline constexpr std::chrono::microseconds spin_time{50};
 
 // Whether `threads` that wait for each other gain by spinning on `cores`
-// usable cores: only when each of them has a core of its own.
+// usable cores: only when the cores outnumber them.
 constexpr bool spin_pays(unsigned cores, std::size_t threads) { return cores > threads; }
 
 // Tells the processor that this thread spins, keeping its core: a thread

@@ -93,7 +93,7 @@ struct parallel_options {
   std::function<void(const std::function<void()>&)> around_thread_start;
 
   // Workers for `cores` usable cores, none if there is only one; they spin
-  // where each of them and the storing thread has a core of its own.
+  // where the cores outnumber them and the storing thread.
   static parallel_options for_cores(unsigned cores);
   // for_cores with every core of this machine.
   static parallel_options for_this_machine();
