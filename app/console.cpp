@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "lyric/byte_order_mark.h"
+
 namespace kalvetta {
 namespace {
 
@@ -75,11 +77,11 @@ std::optional<double> parse_ratio(std::string_view entry) {
 }
 
 std::optional<double> read_ratio(std::istream& in, std::ostream& out) {
-  std::string entry;
+  std::string line;
   bool first = true;
-  while (std::getline(in, entry)) {
+  while (std::getline(in, line)) {
     // Windows PowerShell may send a byte-order mark before piped text.
-    if (first && entry.starts_with("\xEF\xBB\xBF")) entry.erase(0, 3);
+    const std::string_view entry = first ? skip_byte_order_mark(line) : std::string_view(line);
     first = false;
     if (skip_spaces(entry).empty()) continue;
     if (const auto ratio = parse_ratio(entry)) return ratio;

@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "app/console_pause.h"
-#include "app/convert_file.h"
+#include "app/failure.h"
 #include "app/interrupt.h"
 #include "app/platform.h"
 #include "app/usage.h"

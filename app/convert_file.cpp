@@ -1,123 +1,69 @@
 #include "app/convert_file.h"
 
-#include <cerrno>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <new>
-#include <string>
+#include <optional>
 #include <system_error>
 
+#include "app/failure.h"
 #include "app/platform.h"
 #include "app/temporary_output.h"
-#include "app/write_behind.h"
+#include "app/whole_file.h"
 
 namespace fs = std::filesystem;
 
 namespace kalvetta {
 namespace {
 
-// `error` is an errno value, or 0 or -1 when the cause is not known.
-std::string reason_from_errno(int error, std::string_view fallback) {
-  if (error <= 0) return std::string(fallback);
-  return std::generic_category().message(error);
-}
-
-void report(std::ostream& err, std::string_view what, std::string_view name,
-            std::string_view reason) {
-  err << failure_line(what, name, reason);
-  err.flush();
-}
-
-bool open_input(std::ifstream& in, const fs::path& path, std::string_view name, std::ostream& err) {
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) {
-    report(err, "read", name, std::make_error_code(std::errc::is_a_directory).message());
-    return false;
+std::optional<file_failure> convert_into(stream_converter& converter, file_sink& sink,
+                                         vcv_state& state, std::string_view input,
+                                         std::string_view output) {
+  input_file in;
+  if (const std::error_code error = open_to_read(in, path_from_arg(input))) {
+    return failure_of("read", input, error, "it cannot be opened");
   }
-  errno = 0;
-  in.open(path, std::ios::binary);
-  if (!in.is_open()) {
-    report(err, "read", name, reason_from_errno(errno, "it cannot be opened"));
-    return false;
-  }
-  return true;
-}
-
-bool convert_into(stream_converter& converter, write_behind_file& file, vcv_state& state,
-                  std::string_view input, std::string_view output, std::ostream& err) {
-  std::ifstream in;
-  if (!open_input(in, path_from_arg(input), input, err)) return false;
-
+  output_file file;
   temporary_output temporary;
-  const std::error_code created = temporary.create(
-      path_from_arg(output), [&](const fs::path& path) { return file.create_new(path); });
-  if (created) {
-    report(err, "write", output, reason_from(created, "it cannot be created"));
-    return false;
+  const fs::path target = path_from_arg(output);
+  if (const std::error_code error =
+          temporary.create(target, [&](const fs::path& path) { return file.create_new(path); })) {
+    return failure_of("write", output, error, "it cannot be created");
   }
   std::error_code ignored;
-  if (fs::exists(path_from_arg(output), ignored)) file.store_early();
-
+  sink.start(file, fs::exists(target, ignored));
   convert_result result{};
-  int read_error = 0;
   try {
-    errno = 0;
-    result = converter.convert(state, in, file);
-    // errno now holds the cause of a failed read.
-    read_error = errno;
+    result = converter.convert(state, in, sink);
   } catch (...) {
     // Closed first, as Windows removes no open file.
     file.close();
     throw;
   }
-  const std::error_code write_error = file.close();
+  const std::error_code closed = file.close();
   if (result == convert_result::read_failed) {
-    report(err, "read", input, reason_from_errno(read_error, "reading failed"));
-    return false;
+    return failure_of("read", input, in.error(), "reading failed");
   }
-  if (result == convert_result::write_failed || write_error) {
-    report(err, "write", output, reason_from(write_error, "writing failed"));
-    return false;
+  if (result == convert_result::write_failed || closed) {
+    return failure_of("write", output, sink.error() ? sink.error() : closed, "writing failed");
   }
   if (const std::string reason = temporary.commit(); !reason.empty()) {
-    report(err, "write", output, reason);
-    return false;
+    return failure_of("write", output, {}, reason);
   }
-  return true;
+  return std::nullopt;
 }
 
 }  // namespace
 
-std::string reason_from(const std::error_code& error, std::string_view fallback) {
-  if (!error || error.value() == -1) return std::string(fallback);
-  return error_text(error);
-}
-
-std::string failure_line(std::string_view what, std::string_view name, std::string_view reason) {
-  std::string line = "kalvetta: cannot ";
-  line.append(what).append(" ").append(name).append(": ").append(reason).append("\n");
-  return line;
-}
-
-std::string exception_text(const std::exception& error) {
-  if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) {
-    return std::make_error_code(std::errc::not_enough_memory).message();
-  }
-  if (const auto* system = dynamic_cast<const std::system_error*>(&error)) {
-    return error_text(system->code());
-  }
-  return error.what();
-}
-
-bool convert_file(stream_converter& converter, write_behind_file& file, vcv_state& state,
+bool convert_file(stream_converter& converter, file_sink& sink, vcv_state& state,
                   std::string_view input, std::string_view output, std::ostream& err) {
+  std::optional<file_failure> failure;
   try {
-    return convert_into(converter, file, state, input, output, err);
+    failure = convert_into(converter, sink, state, input, output);
   } catch (const std::exception& error) {
-    report(err, "convert", input, exception_text(error));
-    return false;
+    failure = failure_of("convert", input, {}, exception_text(error));
   }
+  if (failure) report(err, "kalvetta", *failure);
+  return !failure;
 }
 
 }  // namespace kalvetta

@@ -2,7 +2,6 @@
 // (Ctrl-C, kill, closing the terminal or the console window).
 #pragma once
 
-#include <cstddef>
 #include <filesystem>
 
 namespace kalvetta {
@@ -10,25 +9,18 @@ namespace kalvetta {
 // Installs the handlers, once per program: for SIGINT, SIGTERM and SIGHUP on
 // POSIX systems (a signal the program was started to ignore stays ignored),
 // for Ctrl-C, Ctrl-Break and the closing of the console window on Windows.
-// Each removes the files named by remove_on_interrupt and then ends the
+// Each removes the file named by remove_on_interrupt and then ends the
 // program as the event would have without a handler, so a shell sees
 // 128 + the signal's number.
 void install_interrupt_cleanup();
 
-// How many files an interrupt can remove: one for each temporary file that
-// may exist at a time.
-inline constexpr std::size_t interrupt_slots = 8;
+// Names the one file that an interrupt removes; an empty path names none.
+// Returns false, naming none, when the path is too long to be kept.
+bool remove_on_interrupt(const std::filesystem::path& path);
 
-// Names the file in `slot` (below interrupt_slots) that an interrupt
-// removes; an empty path names none. Returns false, naming none, when the
-// path is too long to be kept. A path is named on the main thread only; a
-// slot may be emptied on any.
-bool remove_on_interrupt(std::size_t slot, const std::filesystem::path& path);
-
-// While one lives, an interrupt waits (on POSIX systems it stays pending on
-// this thread), and a thread started meanwhile never takes the signals, so
-// their handler always runs where the file names are set. Creating a file
-// and naming it, or renaming it and naming none, are one step inside it.
+// While one lives, an interrupt waits (on POSIX systems it stays pending),
+// so creating a file and naming it, or renaming it and naming none, are one
+// step inside it.
 class interrupts_held {
  public:
   interrupts_held();

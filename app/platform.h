@@ -1,15 +1,18 @@
 // Everything that differs between systems: the program's entry, how its
-// arguments and the names of files are spelt, the console, writing a file
-// and replacing a file with another.
+// arguments and the names of files are spelt, the console, reading and
+// writing a file and replacing a file with another.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
+
+#include "lyric/byte_source.h"
 
 namespace kalvetta {
 
@@ -24,27 +27,39 @@ std::string name_of(const std::filesystem::path& path);
 // on failure returns why, else an empty string.
 std::string replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
 
-// Whether a file may also be named by a short alias that shows nothing of
-// its own name, as with the 8.3 names of Windows.
-#ifdef _WIN32
-inline constexpr bool files_have_short_names = true;
-#else
-inline constexpr bool files_have_short_names = false;
-#endif
-
 // The program's own executable file; empty when the system does not say.
 std::filesystem::path program_file();
 
-// The cores this process may run on: on Linux those it is bound to (by
-// taskset or a container, say), elsewhere all the machine's.
-unsigned usable_cores();
-
-// The text of an error that an output_file or replace_file reported.
+// The text of an error that an input_file, output_file or replace_file
+// reported.
 std::string error_text(const std::error_code& error);
 
+// A file read straight through the system's calls, in the blocks the caller
+// asks for; a failure is kept as the system told it.
+class input_file final : public byte_source {
+ public:
+  input_file() = default;
+  ~input_file() override { close(); }
+  input_file(const input_file&) = delete;
+  input_file& operator=(const input_file&) = delete;
+
+  // Opens `path` for reading; on failure returns why.
+  std::error_code open(const std::filesystem::path& path);
+  std::optional<std::size_t> read(char* to, std::size_t size) override;
+  // Why the last read failed; empty if none did.
+  const std::error_code& error() const { return error_; }
+  void close();
+
+ private:
+  int handle_ = -1;  // a file descriptor, or a Windows CRT one
+  std::error_code error_;
+};
+
+// Whether the existing file `path` may be opened for writing; else why not.
+std::error_code can_write_file(const std::filesystem::path& path);
+
 // A file written straight through the system's calls, with no buffer of the
-// standard library in between, so that a failed write shows at once. One
-// thread may write while another waits to close.
+// standard library in between, so that a failed write shows at once.
 class output_file {
  public:
   output_file() = default;

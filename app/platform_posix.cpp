@@ -3,8 +3,6 @@
 #endif
 #include <fcntl.h>
 #include <limits.h>
-#include <pthread.h>
-#include <sched.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -14,7 +12,6 @@
 #include <cstring>
 #include <string>
 #include <system_error>
-#include <thread>
 
 #include "app/interrupt.h"
 #include "app/platform.h"
@@ -33,22 +30,15 @@ std::error_code open_file(const std::filesystem::path& path, int flags, std::int
 
 constexpr int interrupt_signals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// The files the handler removes. Only the main thread takes the signals and
-// names the files, so the handler never sees a name half written; the flags
-// keep it from reading a name while it changes, and let another thread give
-// up a slot with one store.
-struct interrupt_slot {
-  char path[PATH_MAX];
-  std::atomic<bool> set{false};
-};
-interrupt_slot interrupt_paths[interrupt_slots];
+// The file the handler removes. It is named with the signals held, so the
+// handler never sees a name half written.
+char interrupt_path[PATH_MAX];
+std::atomic<bool> interrupt_path_set{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
 extern "C" void on_interrupt(int signal_number) {
   const int saved_errno = errno;
-  for (interrupt_slot& slot : interrupt_paths) {
-    if (slot.set.load()) ::unlink(slot.path);
-  }
+  if (interrupt_path_set.load()) ::unlink(interrupt_path);
   errno = saved_errno;
   // The handler was reset to the default action on entry; the signal stays
   // pending until the handler returns and then ends the program.
@@ -76,20 +66,20 @@ void install_interrupt_cleanup() {
   }
 }
 
-bool remove_on_interrupt(std::size_t slot, const std::filesystem::path& path) {
-  interrupt_slot& named = interrupt_paths[slot];
-  named.set.store(false);
+bool remove_on_interrupt(const std::filesystem::path& path) {
+  const interrupts_held held;
+  interrupt_path_set.store(false);
   const std::string& name = path.native();
-  if (name.empty() || name.size() >= sizeof named.path) return name.empty();
-  std::memcpy(named.path, name.c_str(), name.size() + 1);
-  named.set.store(true);
+  if (name.empty() || name.size() >= sizeof interrupt_path) return name.empty();
+  std::memcpy(interrupt_path, name.c_str(), name.size() + 1);
+  interrupt_path_set.store(true);
   return true;
 }
 
 interrupts_held::interrupts_held() {
   const sigset_t set = interrupt_set();
   sigset_t previous;
-  pthread_sigmask(SIG_BLOCK, &set, &previous);
+  sigprocmask(SIG_BLOCK, &set, &previous);
   for (std::size_t i = 0; i < std::size(interrupt_signals); ++i) {
     if (sigismember(&previous, interrupt_signals[i]) == 1) held_before_ |= 1 << i;
   }
@@ -101,7 +91,7 @@ interrupts_held::~interrupts_held() {
   for (std::size_t i = 0; i < std::size(interrupt_signals); ++i) {
     if ((held_before_ & (1 << i)) == 0) sigaddset(&set, interrupt_signals[i]);
   }
-  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 std::filesystem::path path_from_arg(std::string_view arg) {
@@ -137,17 +127,36 @@ std::filesystem::path program_file() {
 #endif
 }
 
-unsigned usable_cores() {
-#ifdef __linux__
-  cpu_set_t cores;
-  if (::sched_getaffinity(0, sizeof cores, &cores) == 0) {
-    return static_cast<unsigned>(CPU_COUNT(&cores));
-  }
-#endif
-  return std::thread::hardware_concurrency();
+std::string error_text(const std::error_code& error) { return error.message(); }
+
+std::error_code can_write_file(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return last_error();
+  ::close(fd);
+  return {};
 }
 
-std::string error_text(const std::error_code& error) { return error.message(); }
+std::error_code input_file::open(const std::filesystem::path& path) {
+  close();
+  error_.clear();
+  handle_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  return handle_ < 0 ? last_error() : std::error_code();
+}
+
+std::optional<std::size_t> input_file::read(char* to, std::size_t size) {
+  for (;;) {
+    const ssize_t got = ::read(handle_, to, size);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) break;
+  }
+  error_ = last_error();
+  return std::nullopt;
+}
+
+void input_file::close() {
+  if (handle_ >= 0) ::close(handle_);
+  handle_ = -1;
+}
 
 std::error_code output_file::open(const std::filesystem::path& path) {
   close();

@@ -1,8 +1,11 @@
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
+#include <cerrno>
+#include <climits>
 #include <cwchar>
 #include <string>
-#include <thread>
 
 #include "app/interrupt.h"
 #include "app/platform.h"
@@ -67,16 +70,14 @@ struct critical_section {
   critical_section() { InitializeCriticalSection(&section); }
   CRITICAL_SECTION section;
 } interrupt_lock;
-wchar_t interrupt_paths[interrupt_slots][32768];
+wchar_t interrupt_path[32768];
 
 BOOL WINAPI on_console_event(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) {
     return FALSE;
   }
   EnterCriticalSection(&interrupt_lock.section);
-  for (const wchar_t* path : interrupt_paths) {
-    if (path[0] != L'\0') DeleteFileW(path);
-  }
+  if (interrupt_path[0] != L'\0') DeleteFileW(interrupt_path);
   // The next handler, the system's own, ends the process.
   return FALSE;
 }
@@ -85,13 +86,12 @@ BOOL WINAPI on_console_event(DWORD event) {
 
 void install_interrupt_cleanup() { SetConsoleCtrlHandler(on_console_event, TRUE); }
 
-bool remove_on_interrupt(std::size_t slot, const std::filesystem::path& path) {
-  wchar_t* const named = interrupt_paths[slot];
+bool remove_on_interrupt(const std::filesystem::path& path) {
   const std::wstring& name = path.native();
-  const bool fits = name.size() < std::size(interrupt_paths[slot]);
+  const bool fits = name.size() < std::size(interrupt_path);
   const interrupts_held held;
-  named[0] = L'\0';
-  if (fits) std::wmemcpy(named, name.c_str(), name.size() + 1);
+  interrupt_path[0] = L'\0';
+  if (fits) std::wmemcpy(interrupt_path, name.c_str(), name.size() + 1);
   return fits;
 }
 
@@ -118,6 +118,35 @@ std::string error_text(const std::error_code& error) {
   if (error.category() == std::system_category())
     return describe(static_cast<DWORD>(error.value()));
   return error.message();
+}
+
+std::error_code can_write_file(const std::filesystem::path& path) {
+  const int fd = _wopen(path.c_str(), _O_RDWR | _O_BINARY);
+  if (fd < 0) return {errno, std::generic_category()};
+  _close(fd);
+  return {};
+}
+
+std::error_code input_file::open(const std::filesystem::path& path) {
+  close();
+  error_.clear();
+  // The C runtime's own calls, whose errors are the errno values that the
+  // other systems report too.
+  handle_ = _wopen(path.c_str(), _O_RDONLY | _O_BINARY);
+  return handle_ < 0 ? std::error_code(errno, std::generic_category()) : std::error_code();
+}
+
+std::optional<std::size_t> input_file::read(char* to, std::size_t size) {
+  const unsigned chunk = size > INT_MAX ? INT_MAX : static_cast<unsigned>(size);
+  const int got = _read(handle_, to, chunk);
+  if (got >= 0) return static_cast<std::size_t>(got);
+  error_ = std::error_code(errno, std::generic_category());
+  return std::nullopt;
+}
+
+void input_file::close() {
+  if (handle_ >= 0) _close(handle_);
+  handle_ = -1;
 }
 
 std::error_code output_file::open(const std::filesystem::path& path) {
@@ -173,8 +202,6 @@ console_session::console_session() : previous_output_code_page_(GetConsoleOutput
 console_session::~console_session() {
   if (previous_output_code_page_ != 0) SetConsoleOutputCP(previous_output_code_page_);
 }
-
-unsigned usable_cores() { return std::thread::hardware_concurrency(); }
 
 std::filesystem::path program_file() {
   std::wstring path(MAX_PATH, L'\0');

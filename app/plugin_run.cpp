@@ -1,15 +1,14 @@
 #include "app/plugin_run.h"
 
-#include <cerrno>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <system_error>
 
 #include "app/console.h"
+#include "app/failure.h"
 #include "app/platform.h"
 #include "app/plugin_settings.h"
+#include "app/whole_file.h"
 #include "app/write_over.h"
 #include "lyric/plugin_file.h"
 
@@ -41,11 +40,7 @@ constexpr std::string_view usage =
     "kalvetta-plugin: give it the one file of selected notes that UTAU or OpenUtau hands a "
     "plugin (usage: kalvetta-plugin FILE; kalvetta-plugin --help tells more)\n";
 
-void report(std::ostream& err, std::string_view what, std::string_view name,
-            std::string_view reason) {
-  err << "kalvetta-plugin: " << what << ' ' << name << ": " << reason << '\n';
-  err.flush();
-}
+constexpr std::string_view program = "kalvetta-plugin";
 
 bool ends_with_ust_in_any_case(std::string_view name) {
   // Windows drops trailing dots and blanks from a name: "song.ust." is song.ust.
@@ -54,40 +49,6 @@ bool ends_with_ust_in_any_case(std::string_view name) {
   const std::string_view end = name.substr(name.size() - 4);
   return end[0] == '.' && (end[1] | 0x20) == 'u' && (end[2] | 0x20) == 's' &&
          (end[3] | 0x20) == 't';
-}
-
-// The bytes of the file `name`, or nothing after reporting why not.
-std::optional<std::string> read_whole(const fs::path& path, std::string_view name,
-                                      std::ostream& err) {
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) {
-    report(err, "cannot read", name, std::make_error_code(std::errc::is_a_directory).message());
-    return std::nullopt;
-  }
-  errno = 0;
-  std::ifstream in(path, std::ios::binary);
-  if (!in.is_open()) {
-    report(err, "cannot read", name,
-           errno != 0 ? std::generic_category().message(errno) : "it cannot be opened");
-    return std::nullopt;
-  }
-  std::string bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
-  if (in.bad()) {
-    report(err, "cannot read", name, "reading failed");
-    return std::nullopt;
-  }
-  return bytes;
-}
-
-// Whether the file may be written, so that a file the editor or the user
-// keeps from being changed is refused before anything is asked.
-bool can_write(const fs::path& path, std::string_view name, std::ostream& err) {
-  errno = 0;
-  std::fstream probe(path, std::ios::in | std::ios::out | std::ios::binary);
-  if (probe.is_open()) return true;
-  report(err, "cannot write", name,
-         errno != 0 ? std::generic_category().message(errno) : "it cannot be opened for writing");
-  return false;
 }
 
 // The ratio from the settings file, or else from the user.
@@ -125,10 +86,18 @@ int convert_plugin_argument(const std::vector<std::string>& args, const fs::path
     return 2;
   }
   const fs::path path = path_from_arg(name);
-  const std::optional<std::string> original = read_whole(path, name, err);
-  if (!original) return 1;
-  if (!can_write(path, name, err)) return 1;
-  if (count_selected_notes(*original) == 0) {
+  std::string original;
+  if (const std::error_code error = read_whole_file(path, original)) {
+    report(err, program, failure_of("read", name, error, "reading failed"));
+    return 1;
+  }
+  // A file the editor or the user keeps from being changed is refused
+  // before anything is asked.
+  if (const std::error_code error = can_write_file(path)) {
+    report(err, program, failure_of("write", name, error, "it cannot be opened for writing"));
+    return 1;
+  }
+  if (count_selected_notes(original) == 0) {
     out << name << " holds no selected note; it is left as it was.\n";
     outcome.reported = true;
     return 0;
@@ -142,10 +111,10 @@ int convert_plugin_argument(const std::vector<std::string>& args, const fs::path
   state.rate = *ratio;
   std::ostringstream converted;
   line_writer writer(converted);
-  convert_plugin_file(state, *original, writer);
+  convert_plugin_file(state, original, writer);
   writer.flush();
-  if (const std::string reason = write_over(path, converted.view(), *original); !reason.empty()) {
-    report(err, "cannot write", name, reason);
+  if (const std::string reason = write_over(path, converted.view(), original); !reason.empty()) {
+    report(err, program, failure_of("write", name, {}, reason));
     return 1;
   }
   outcome.converted = 1;

@@ -1,9 +1,10 @@
 #include "app/plugin_settings.h"
 
-#include <fstream>
-#include <iterator>
+#include <string>
 
 #include "app/console.h"
+#include "app/whole_file.h"
+#include "lyric/byte_order_mark.h"
 
 namespace kalvetta {
 namespace {
@@ -59,7 +60,7 @@ std::optional<double> whole_number(std::string_view value) {
 }  // namespace
 
 plugin_settings parse_plugin_settings(std::string_view text) {
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  text = skip_byte_order_mark(text);
   plugin_settings settings;
   while (!text.empty()) {
     const std::size_t lf = text.find('\n');
@@ -85,10 +86,9 @@ plugin_settings parse_plugin_settings(std::string_view text) {
 }
 
 plugin_settings read_plugin_settings(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in.is_open()) return {};
-  return parse_plugin_settings(
-      std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  std::string text;
+  if (read_whole_file(path, text)) return {};
+  return parse_plugin_settings(text);
 }
 
 }  // namespace kalvetta

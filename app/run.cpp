@@ -1,18 +1,13 @@
 #include "app/run.h"
 
-#include <algorithm>
 #include <exception>
-#include <functional>
 #include <memory>
-#include <new>
 
 #include "app/console.h"
 #include "app/convert_file.h"
-#include "app/file_pipeline.h"
-#include "app/interrupt.h"
+#include "app/failure.h"
+#include "app/file_sink.h"
 #include "app/output_name.h"
-#include "app/platform.h"
-#include "lyric/spin_wait.h"
 #include "lyric/vcv_converter.h"
 
 namespace kalvetta {
@@ -40,67 +35,32 @@ const std::string_view usage_text =
 
 namespace {
 
-// The pipeline for a run of several UST files, where overlapping their
-// reads and writes pays; none for one file, or where a name may not show
-// that a file is an earlier file's output.
-std::unique_ptr<file_pipeline> make_pipeline(const std::vector<std::string>& args, unsigned cores,
-                                             std::ostream& err, run_outcome& outcome) {
-  if (files_have_short_names) return nullptr;
-  if (std::count_if(args.begin(), args.end(), is_ust_name) < 2) return nullptr;
-  try {
-    return std::make_unique<file_pipeline>(args, parallel_options{}.block_size, err, outcome,
-                                           spin_pays(cores, file_pipeline::threads));
-  } catch (const std::bad_alloc&) {
-    // The files are converted one at a time, as they can be.
-    return nullptr;
-  }
-}
-
 void convert_all(const std::vector<std::string>& args, vcv_state& state, std::ostream& out,
                  std::ostream& err, run_outcome& outcome) {
   std::unique_ptr<stream_converter> converter;
-  std::unique_ptr<write_behind_file> file;
-  const unsigned cores = usable_cores();
   try {
-    parallel_options parallel = parallel_options::for_cores(cores);
-    // Started with the interrupts held, the workers never take the signals,
-    // so the handler runs where the file names are set (see interrupt.h).
-    parallel.around_thread_start = [](const std::function<void()>& start) {
-      const interrupts_held held;
-      start();
-    };
-    converter = std::make_unique<stream_converter>(std::size_t{1} << 20, parallel);
-    file =
-        std::make_unique<write_behind_file>(write_behind_file::default_block_size, parallel.spin);
+    converter = std::make_unique<stream_converter>();
   } catch (const std::exception& error) {
     err << "kalvetta: cannot convert any file: " << exception_text(error) << '\n';
     outcome.status = 1;
     outcome.reported = true;
     return;
   }
-  const std::unique_ptr<file_pipeline> pipeline = make_pipeline(args, cores, err, outcome);
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
+  file_sink sink;
+  for (const std::string& arg : args) {
     if (!is_ust_name(arg)) {
-      if (pipeline) pipeline->finish();
       out << arg << " is not a ust file.\n";
       out.flush();
       outcome.reported = true;
       continue;
     }
-    const std::string output = make_output_name(arg);
-    if (pipeline) {
-      if (pipeline->convert(i, output, state)) continue;
-      pipeline->finish();
-    }
-    if (convert_file(*converter, *file, state, arg, output, err)) {
+    if (convert_file(*converter, sink, state, arg, make_output_name(arg), err)) {
       ++outcome.converted;
     } else {
       outcome.status = 1;
       outcome.reported = true;
     }
   }
-  if (pipeline) pipeline->finish();
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "app/temporary_output.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <random>
 
@@ -17,17 +16,6 @@ constexpr std::size_t long_name_length = 22;  // ".kalvetta-XXXXXXXX.tmp"
 constexpr std::size_t shortest_name = 8;      // as "_VCV.ust", the shortest output
 constexpr int short_name_tries = 64;
 
-// Which of the interrupt's slots a temporary file holds.
-std::atomic<bool> slot_taken[interrupt_slots];
-
-// Claims a free slot; interrupt_slots when all are held.
-std::size_t take_slot() {
-  for (std::size_t slot = 0; slot < interrupt_slots; ++slot) {
-    if (!slot_taken[slot].exchange(true)) return slot;
-  }
-  return interrupt_slots;
-}
-
 }  // namespace
 
 std::string temporary_name(std::size_t target_length, std::uint32_t random) {
@@ -41,8 +29,6 @@ std::string temporary_name(std::size_t target_length, std::uint32_t random) {
 
 std::error_code temporary_output::create(const fs::path& target, const creator& create_new) {
   discard();
-  slot_ = take_slot();
-  if (slot_ == interrupt_slots) return std::make_error_code(std::errc::too_many_files_open);
   static std::mt19937 random{std::random_device{}()};
   const std::size_t room = target.filename().native().size();
   for (int attempt = 0; attempt < 2 * short_name_tries; ++attempt) {
@@ -57,7 +43,7 @@ std::error_code temporary_output::create(const fs::path& target, const creator& 
     if (error) return error;
     target_ = target;
     path_ = std::move(candidate);
-    remove_on_interrupt(slot_, path_);
+    remove_on_interrupt(path_);
     return {};
   }
   return std::make_error_code(std::errc::file_exists);
@@ -68,27 +54,18 @@ std::string temporary_output::commit() {
   std::string reason = replace_file(path_, target_);
   if (reason.empty()) {
     path_.clear();
-    give_back_slot();
+    remove_on_interrupt({});
   }
   return reason;
 }
 
-void temporary_output::give_back_slot() noexcept {
-  if (slot_ == interrupt_slots) return;
-  remove_on_interrupt(slot_, {});
-  slot_taken[slot_].store(false);
-  slot_ = interrupt_slots;
-}
-
 void temporary_output::discard() noexcept {
-  if (slot_ == interrupt_slots) return;
+  if (path_.empty()) return;
   const interrupts_held held;
-  if (!path_.empty()) {
-    std::error_code ignored;
-    fs::remove(path_, ignored);
-    path_.clear();
-  }
-  give_back_slot();
+  std::error_code ignored;
+  fs::remove(path_, ignored);
+  path_.clear();
+  remove_on_interrupt({});
 }
 
 }  // namespace kalvetta

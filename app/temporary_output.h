@@ -20,9 +20,8 @@ namespace kalvetta {
 std::string temporary_name(std::size_t target_length, std::uint32_t random);
 
 // A new file in the folder of a target, which takes the target's place on
-// commit() and is removed otherwise. While it exists it is one of the files
-// that an interrupt removes (see interrupt.h). It is created on the main
-// thread, and may be committed or removed on another.
+// commit() and is removed otherwise. While it exists it is the file that an
+// interrupt removes (see interrupt.h), so only one exists at a time.
 class temporary_output {
  public:
   // Creates the file at the path it is given, which must not exist yet;
@@ -37,8 +36,7 @@ class temporary_output {
 
   // Creates the file beside `target` with `create_new`, under a name no
   // other file has (trying others while the names are taken); returns why
-  // that failed, std::errc::too_many_files_open when every slot of the
-  // interrupt is held by another.
+  // that failed.
   std::error_code create(const std::filesystem::path& target, const creator& create_new);
   const std::filesystem::path& path() const { return path_; }
 
@@ -49,12 +47,8 @@ class temporary_output {
   void discard() noexcept;
 
  private:
-  // Lets another temporary file have the interrupt's slot this one held.
-  void give_back_slot() noexcept;
-
   std::filesystem::path target_;
   std::filesystem::path path_;
-  std::size_t slot_ = interrupt_slots;  // the interrupt's slot it holds, if below that
 };
 
 }  // namespace kalvetta

@@ -37,14 +37,14 @@ bool line_scanner::refill() {
     begin_ = 0;
   }
   if (end_ == capacity_) reserve(2 * capacity_);
-  in_->read(data() + end_, static_cast<std::streamsize>(capacity_ - end_));
-  const auto got = static_cast<std::size_t>(in_->gcount());
-  end_ += got;
-  if (!*in_) {
+  const std::optional<std::size_t> got = in_->read(data() + end_, capacity_ - end_);
+  if (!got || *got == 0) {
     at_end_ = true;
-    failed_ = in_->bad();
+    failed_ = !got;
+    return false;
   }
-  return got > 0;
+  end_ += *got;
+  return true;
 }
 
 }  // namespace kalvetta

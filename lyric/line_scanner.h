@@ -1,14 +1,14 @@
-// Splits a byte stream into UST lines and finds the keys in each.
+// Splits an input into UST lines and finds the keys in each.
 #pragma once
 
 #include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <istream>
 #include <memory>
 #include <string_view>
 
+#include "lyric/byte_source.h"
 #include "lyric/chunk_masks.h"
 #include "lyric/line_keys.h"
 
@@ -20,7 +20,7 @@ struct scanned_line {
   key_set keys = 0;       // the keys that `text` contains
 };
 
-// Reads a stream as lines: LF ends a line, a CR just before that LF belongs
+// Reads an input as lines: LF ends a line, a CR just before that LF belongs
 // to the line end, and a last line without LF is a line too. Holds one block
 // of input, or the longest line if that is larger.
 class line_scanner {
@@ -36,19 +36,13 @@ class line_scanner {
   // handle(line). What they are given stays valid until moving() is called,
   // just before the block is moved or read into again, or until the next
   // scan. Returns false when reading failed. One scanner can read many
-  // streams in turn and keeps its block from one to the next.
+  // inputs in turn and keeps its block from one to the next.
   template <class Handle, class Plain, class Moving>
-  bool scan(std::istream& in, Handle&& handle, Plain&& plain, Moving&& moving);
+  bool scan(byte_source& in, Handle&& handle, Plain&& plain, Moving&& moving);
 
   // Frees a block grown beyond its first size for a long line; the next scan
   // starts with a block of the first size again.
   void give_back();
-
-  // Goes through `bytes` held in memory as scan() goes through a stream,
-  // until they end or a handler returns false. `slack` readable bytes must
-  // follow them and nine precede them, the last of which is a LF.
-  template <class Handle, class Plain>
-  static void scan_bytes(std::string_view bytes, Handle&& handle, Plain&& plain);
 
  private:
   // Passes on the whole lines of base[begin, end); returns where the
@@ -57,7 +51,7 @@ class line_scanner {
   template <class Handle, class Plain>
   static std::size_t scan_whole_lines(const char* base, std::size_t begin, std::size_t end,
                                       Handle& handle, Plain& plain);
-  // Passes on the last line of a stream, which has no LF.
+  // Passes on the last line of an input, which has no LF.
   template <class Handle>
   static void pass_last_line(std::string_view text, Handle& handle);
 
@@ -73,7 +67,7 @@ class line_scanner {
   static constexpr std::size_t front_padding = 16;
   static constexpr std::size_t back_padding = slack;
 
-  std::istream* in_ = nullptr;
+  byte_source* in_ = nullptr;
   // Left uninitialised: a small file touches only the pages it fills.
   std::unique_ptr<char[]> storage_;
   std::size_t capacity_ = 0;
@@ -102,7 +96,7 @@ inline std::size_t past_highest(std::uint64_t mask) {
 }  // namespace detail
 
 template <class Handle, class Plain, class Moving>
-bool line_scanner::scan(std::istream& in, Handle&& handle, Plain&& plain, Moving&& moving) {
+bool line_scanner::scan(byte_source& in, Handle&& handle, Plain&& plain, Moving&& moving) {
   in_ = &in;
   begin_ = end_ = 0;
   at_end_ = failed_ = false;
@@ -118,12 +112,6 @@ bool line_scanner::scan(std::istream& in, Handle&& handle, Plain&& plain, Moving
   }
   if (begin_ < end_) pass_last_line(std::string_view(data() + begin_, end_ - begin_), handle);
   return !failed_;
-}
-
-template <class Handle, class Plain>
-void line_scanner::scan_bytes(std::string_view bytes, Handle&& handle, Plain&& plain) {
-  const std::size_t rest = scan_whole_lines(bytes.data(), 0, bytes.size(), handle, plain);
-  if (rest != stopped && rest < bytes.size()) pass_last_line(bytes.substr(rest), handle);
 }
 
 template <class Handle>

@@ -2,13 +2,12 @@
 
 #include <string>
 
+#include "lyric/byte_order_mark.h"
 #include "lyric/line_keys.h"
 #include "lyric/syllable_table.h"
 
 namespace kalvetta {
 namespace {
-
-constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 // Takes everything it is handed and keeps none of it.
 class discarding_sink final : public block_sink {
@@ -65,7 +64,7 @@ void continue_after(vcv_state& state, const std::optional<std::string>& prev_lyr
 }  // namespace
 
 std::optional<plugin_section> section_of(std::string_view line) {
-  if (line.starts_with(byte_order_mark)) line.remove_prefix(byte_order_mark.size());
+  line = skip_byte_order_mark(line);
   if (!line.starts_with("[#")) return std::nullopt;
   if (line == "[#VERSION]" || line == "[#SETTING]") return plugin_section::settings;
   if (line == "[#PREV]") return plugin_section::prev;

@@ -5,7 +5,6 @@
 
 #include "lyric/line_keys.h"
 #include "lyric/note_numbers.h"
-#include "lyric/parallel_converter.h"
 #include "lyric/syllable_table.h"
 
 namespace kalvetta {
@@ -31,10 +30,6 @@ constexpr padded_text intensity_prefix("Intensity=");
 
 // 100 is the intensity UTAU gives a note that has no Intensity line.
 constexpr std::int32_t default_intensity = 100;
-
-// The output block for streams; never cleared, so a small file touches only
-// the pages it fills.
-constexpr std::size_t output_block_size = std::size_t{1} << 19;
 
 void write_held_length(const vcv_state& state, line_writer& out) {
   if (!state.length.empty()) out.line(state.length.view());
@@ -152,26 +147,11 @@ void split_rest(vcv_state& state, line_writer& out) {
   state.last2 = 1;
 }
 
-stream_converter::stream_converter(std::size_t input_block, const parallel_options& parallel)
-    : scanner_(input_block), output_block_(new char[output_block_size]) {
-  if (parallel.workers > 0) parallel_ = std::make_unique<parallel_converter>(parallel);
-}
+stream_converter::stream_converter(std::size_t input_block) : scanner_(input_block) {}
 
-stream_converter::~stream_converter() = default;
-
-convert_result stream_converter::convert(vcv_state& state, std::istream& in, std::ostream& out) {
-  ostream_sink sink(out, std::span<char>(output_block_.get(), output_block_size));
-  return convert(state, in, sink);
-}
-
-void convert_lines(vcv_state& state, std::string_view lines, line_writer& out) {
-  line_scanner::scan_bytes(lines, keyed_lines_into(state, out), plain_lines_into(out));
-  keep_held_lines(state);
-}
-
-convert_result stream_converter::convert(vcv_state& state, std::istream& in, block_sink& out) {
+convert_result stream_converter::convert(vcv_state& state, byte_source& in, block_sink& out) {
   try {
-    return convert_blocks(state, in, out);
+    return convert_lines(state, in, out);
   } catch (...) {
     recover(state);
     throw;
@@ -193,13 +173,11 @@ void stream_converter::recover(vcv_state& state) noexcept {
   } catch (const std::bad_alloc&) {
     // The next scan asks for its block again.
   }
-  if (parallel_) parallel_->give_back_blocks();
 }
 
-convert_result stream_converter::convert_blocks(vcv_state& state, std::istream& in,
-                                                block_sink& out) {
+convert_result stream_converter::convert_lines(vcv_state& state, byte_source& in,
+                                               block_sink& out) {
   start_file(state);
-  if (parallel_) return parallel_->convert(state, in, out);
   line_writer writer(out);
   const bool read = scanner_.scan(in, keyed_lines_into(state, writer), plain_lines_into(writer),
                                   [&] { keep_held_lines(state); });
@@ -207,11 +185,6 @@ convert_result stream_converter::convert_blocks(vcv_state& state, std::istream& 
   if (!writer.flush()) return convert_result::write_failed;
   if (!read) return convert_result::read_failed;
   return convert_result::ok;
-}
-
-convert_result convert_stream(vcv_state& state, std::istream& in, std::ostream& out) {
-  stream_converter converter;
-  return converter.convert(state, in, out);
 }
 
 }  // namespace kalvetta

@@ -2,13 +2,11 @@
 // splitting a release note off each rest that follows a sung syllable.
 #pragma once
 
-#include <functional>
-#include <istream>
-#include <memory>
-#include <ostream>
+#include <cstddef>
 #include <string_view>
 
 #include "lyric/block_sink.h"
+#include "lyric/byte_source.h"
 #include "lyric/held_line.h"
 #include "lyric/line_scanner.h"
 #include "lyric/line_writer.h"
@@ -65,69 +63,27 @@ void convert_line(vcv_state& state, std::string_view line, line_writer& out);
 // follows a sung syllable.
 void split_rest(vcv_state& state, line_writer& out);
 
-// Converts `lines`, a part of a file that starts at a line boundary, after
-// the lines before it have brought `state` where it is; the held lines are
-// copies when it returns. The bytes are to have a scanner's padding around
-// them (see line_scanner::scan_bytes).
-void convert_lines(vcv_state& state, std::string_view lines, line_writer& out);
-
 enum class convert_result { ok, read_failed, write_failed };
 
-class parallel_converter;
-
-// How a large file may be converted on several threads.
-struct parallel_options {
-  // Threads that convert blocks of one file; 0 for none.
-  std::size_t workers = 0;
-  // The bytes of input in each block; a file no larger is converted on the
-  // caller's thread.
-  std::size_t block_size = std::size_t{1} << 17;
-  // How far back from a block's start its start state is looked for before
-  // the block waits for the end state of the one before.
-  std::size_t look_back = std::size_t{1} << 14;
-  // Whether the workers, and the thread that stores their output, wait for
-  // each other as wait_spinning does.
-  bool spin = false;
-  // When set, the worker threads are started inside it (it calls its
-  // argument), so that a program can start them with some signals blocked.
-  std::function<void(const std::function<void()>&)> around_thread_start;
-
-  // Workers for `cores` usable cores, none if there is only one; they spin
-  // where the cores outnumber them and the storing thread.
-  static parallel_options for_cores(unsigned cores);
-  // for_cores with every core of this machine.
-  static parallel_options for_this_machine();
-};
-
-// Converts whole files from stream to stream, keeping its buffers from one
-// file to the next: one object serves a whole run.
+// Converts whole files from their input to their output, keeping its
+// buffers from one file to the next: one object serves a whole run.
 class stream_converter {
  public:
-  // `input_block` is the size of the blocks read at a time on one thread;
-  // with workers, large files are converted as `parallel` says.
-  explicit stream_converter(
-      std::size_t input_block = std::size_t{1} << 20,
-      const parallel_options& parallel = parallel_options::for_this_machine());
-  ~stream_converter();
+  // `input_block` is the size of the blocks the input is read in.
+  explicit stream_converter(std::size_t input_block = std::size_t{1} << 20);
 
-  // Converts one whole file from `in` to `out`, starting with start_file.
-  convert_result convert(vcv_state& state, std::istream& in, std::ostream& out);
-  // Converts one whole file from `in` into the blocks of `out`. When an
-  // exception (such as std::bad_alloc, or one from `out`) ends the file, the
-  // exception is passed on and the converter and `state` are ready for the
-  // next file: a block grown for a long line is given back.
-  convert_result convert(vcv_state& state, std::istream& in, block_sink& out);
+  // Converts one whole file from `in` into the blocks of `out`, starting
+  // with start_file. When an exception (such as std::bad_alloc, or one from
+  // `out`) ends the file, the exception is passed on and the converter and
+  // `state` are ready for the next file: a block grown for a long line is
+  // given back.
+  convert_result convert(vcv_state& state, byte_source& in, block_sink& out);
 
  private:
-  convert_result convert_blocks(vcv_state& state, std::istream& in, block_sink& out);
+  convert_result convert_lines(vcv_state& state, byte_source& in, block_sink& out);
   void recover(vcv_state& state) noexcept;
 
   line_scanner scanner_;
-  std::unique_ptr<char[]> output_block_;
-  std::unique_ptr<parallel_converter> parallel_;
 };
-
-// Converts one whole file with a stream_converter of its own.
-convert_result convert_stream(vcv_state& state, std::istream& in, std::ostream& out);
 
 }  // namespace kalvetta

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,11 +14,12 @@ namespace {
 
 using namespace std::string_literals;
 
-// The lines of `bytes`; checks that the raw lines add up to the input, that
+// The lines of `bytes`, read `step` bytes at a time; checks that the raw lines add up to the input, that
 // the keys found on the way are those of each line, and that every view
 // handed out still shows its bytes when the block is about to move.
-std::vector<std::string> read_all(const std::string& bytes, std::size_t block_size) {
-  std::istringstream in(bytes);
+std::vector<std::string> read_all(const std::string& bytes, std::size_t block_size,
+                                  std::size_t step = std::size_t{1} << 30) {
+  testing::string_source in(bytes, step);
   line_scanner scanner(block_size);
   std::vector<std::string> lines;
   std::string raw;
@@ -91,30 +92,28 @@ TEST(LineScanner, LongLinesPassWhole) {
 }
 
 // Hands out a few bytes, then fails the way a broken disk does.
-class failing_buffer : public std::streambuf {
- protected:
-  int_type underflow() override {
-    if (served_) throw std::runtime_error("read error");
+class failing_source : public byte_source {
+ public:
+  std::optional<std::size_t> read(char* to, std::size_t size) override {
+    if (served_ || size < 4) return std::nullopt;
     served_ = true;
-    setg(data_, data_, data_ + 4);
-    return traits_type::to_int_type(data_[0]);
+    std::memcpy(to, "a\nbc", 4);
+    return 4;
   }
 
  private:
-  char data_[5] = "a\nbc";
   bool served_ = false;
 };
 
 TEST(LineScanner, ReportsAReadError) {
-  failing_buffer buffer;
-  std::istream in(&buffer);
+  failing_source in;
   line_scanner scanner(16);
   EXPECT_FALSE(scanner.scan(
       in, [](const scanned_line&) { return true; }, [](std::string_view) { return true; }, [] {}));
 }
 
 TEST(LineScanner, StopsWhenTheHandlerSaysSo) {
-  std::istringstream in("a\nb\nc\n");
+  testing::string_source in("a\nb\nc\n");
   line_scanner scanner(16);
   int calls = 0;
   EXPECT_TRUE(scanner.scan(
@@ -164,9 +163,12 @@ TEST(LineScanner, AgreesWithASimpleSplitOnRandomInput) {
   for (int i = 0; i < 3000; ++i) {
     const std::string bytes = testing::random_ust(random, 200);
     const std::size_t block = std::size_t{1} << (random() % 12);
+    // Reads that end anywhere, as from a pipe.
+    const std::size_t step = 1 + random() % 100;
     const std::vector<std::string_view> simple = testing::split_lines(bytes);
-    ASSERT_EQ(read_all(bytes, block), std::vector<std::string>(simple.begin(), simple.end()))
-        << '"' << bytes << "\" block " << block;
+    ASSERT_EQ(read_all(bytes, block, step),
+              std::vector<std::string>(simple.begin(), simple.end()))
+        << '"' << bytes << "\" block " << block << " step " << step;
   }
 }
 

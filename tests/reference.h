@@ -2,16 +2,54 @@
 // compared with, and random input for the comparison.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <limits>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "lyric/byte_source.h"
 #include "lyric/vcv_converter.h"
 
 namespace kalvetta::testing {
+
+// Hands out the bytes of a text, at most `step` at a time, as a pipe may.
+class string_source final : public byte_source {
+ public:
+  explicit string_source(std::string_view bytes,
+                         std::size_t step = std::numeric_limits<std::size_t>::max())
+      : rest_(bytes), step_(step) {}
+
+  std::optional<std::size_t> read(char* to, std::size_t size) override {
+    const std::size_t got = std::min({size, step_, rest_.size()});
+    if (got > 0) std::memcpy(to, rest_.data(), got);
+    rest_.remove_prefix(got);
+    return got;
+  }
+
+ private:
+  std::string_view rest_;
+  std::size_t step_;
+};
+
+// What the converter writes for the whole file `input`, read `step` bytes
+// at a time, as one file of a run that `state` carries; `result` tells how
+// it ended.
+inline std::string convert_whole(stream_converter& converter, vcv_state& state,
+                                 std::string_view input, convert_result& result,
+                                 std::size_t step = std::numeric_limits<std::size_t>::max()) {
+  std::ostringstream out;
+  char block[4096];
+  ostream_sink sink(out, block);
+  string_source in(input, step);
+  result = converter.convert(state, in, sink);
+  return out.str();
+}
 
 // Fragments that, joined at random, hit keys, split keys, bare CRs and LFs,
 // rests, dashes, syllables and bytes of other scripts.

@@ -23,10 +23,11 @@ std::string join(const lines& ls, std::string_view end) {
 }
 
 std::string convert(vcv_state& state, const std::string& input) {
-  std::istringstream in(input);
-  std::ostringstream out;
-  EXPECT_EQ(convert_stream(state, in, out), convert_result::ok);
-  return out.str();
+  stream_converter converter;
+  convert_result result{};
+  const std::string output = testing::convert_whole(converter, state, input, result);
+  EXPECT_EQ(result, convert_result::ok);
+  return output;
 }
 
 std::string convert_new(const lines& input, double rate = 0.8, vcv_options options = {}) {
@@ -273,87 +274,42 @@ TEST(VcvConverter, AnExceptionEndsOnlyItsFile) {
   vcv_state state;
   state.rate = 0.8;
   const std::string pitch = "PitchBend=" + std::string(5000, '7');
-  std::istringstream first(pitch + "\nNoteNum=60\nLength=240\nLyric=ni\nLength=480\nboom\n" +
-                           std::string(2000, 'x') + "\n");
+  const std::string first = pitch + "\nNoteNum=60\nLength=240\nLyric=ni\nLength=480\nboom\n" +
+                            std::string(2000, 'x') + "\n";
+  testing::string_source in(first);
   exploding_sink sink;
-  EXPECT_THROW(converter.convert(state, first, sink), std::runtime_error);
-  std::istringstream second("Lyric=hao\nLyric=R\n" + pitch + "\n");
-  std::ostringstream out;
-  EXPECT_EQ(converter.convert(state, second, out), convert_result::ok);
-  EXPECT_EQ(out.str(), join({"Length=480", "Lyric=- hao", "Length=120", "Lyric=ao R", "",
+  EXPECT_THROW(converter.convert(state, in, sink), std::runtime_error);
+  convert_result result{};
+  const std::string second =
+      testing::convert_whole(converter, state, "Lyric=hao\nLyric=R\n" + pitch + "\n", result);
+  EXPECT_EQ(result, convert_result::ok);
+  EXPECT_EQ(second, join({"Length=480", "Lyric=- hao", "Length=120", "Lyric=ao R", "",
                              "Intensity=80", "[#0000]", "Length=360", "Lyric=R", pitch},
                             "\r\n"));
 }
 
-TEST(VcvConverter, AnExceptionOnAWorkerThreadEndsOnlyItsFile) {
-  parallel_options parallel;
-  parallel.workers = 3;
-  parallel.block_size = 16;
-  for (const bool spin : {false, true}) {
-    parallel.spin = spin;
-    stream_converter converter(64, parallel);
-    std::mt19937 random(17);
-    for (int round = 0; round < 20; ++round) {
-      vcv_state state;
-      state.rate = 0.8;
-      // Thrown by the sink while a later block may still be converting.
-      std::istringstream first(testing::random_ust(random, 200) + "\nboom\n" +
-                               testing::random_ust(random, 200));
-      exploding_sink sink;
-      EXPECT_THROW(converter.convert(state, first, sink), std::runtime_error);
-      // Ready for the next file, through the workers again.
-      const std::string input = testing::random_ust(random, 300);
-      vcv_state fresh;
-      vcv_state by_line;
-      fresh.rate = by_line.rate = 0.8;
-      std::istringstream second(input);
-      std::ostringstream out;
-      EXPECT_EQ(converter.convert(fresh, second, out), convert_result::ok);
-      ASSERT_EQ(out.str(), testing::convert_line_by_line(by_line, input)) << input;
-    }
-  }
-}
-
-// The whole-stream path copies plain lines in runs; it must write exactly
-// what converting the lines one by one writes.
-TEST(VcvConverter, StreamAgreesWithLineByLineOnRandomInput) {
+// The whole-file path copies plain lines in runs and holds lines as views
+// of its block; it must write exactly what converting the lines one by one
+// writes, however the reads and the block fall, and carry the same state
+// from file to file.
+TEST(VcvConverter, WholeFilesAgreeWithLineByLineOnRandomInput) {
   std::mt19937 random(11);
-  for (int i = 0; i < 3000; ++i) {
-    const std::string input = testing::random_ust(random, 300);
+  for (int i = 0; i < 1000; ++i) {
+    const std::size_t block = 1 + random() % 64;
+    stream_converter converter(block);
     vcv_state by_stream;
     vcv_state by_line;
     by_stream.rate = by_line.rate = 0.8;
     if (i % 2 == 1) by_stream.options = by_line.options = vcv_options::plugin();
-    const std::string streamed = convert(by_stream, input);
-    ASSERT_EQ(streamed, testing::convert_line_by_line(by_line, input)) << '"' << input << '"';
-  }
-}
-
-// Blocks converted on several threads must each start from the state that
-// converting everything before them leaves, whether it is found by looking
-// back or taken from the block before; the state carries from file to file.
-TEST(VcvConverter, BlocksOnThreadsAgreeWithLineByLineOnRandomInput) {
-  std::mt19937 random(13);
-  for (int i = 0; i < 300; ++i) {
-    parallel_options parallel;
-    parallel.workers = 1 + random() % 3;
-    parallel.block_size = 1 + random() % 64;
-    parallel.look_back = random() % 2 == 0 ? random() % 100 : 1u << 20;
-    parallel.spin = i % 4 < 2;
-    stream_converter converter(1u << 20, parallel);
-    vcv_state by_blocks;
-    vcv_state by_line;
-    by_blocks.rate = by_line.rate = 0.8;
-    if (i % 2 == 1) by_blocks.options = by_line.options = vcv_options::plugin();
     for (int file = 0; file < 3; ++file) {
       const std::string input =
-          file == 1 ? testing::random_song(random, 300) : testing::random_ust(random, 300);
-      std::istringstream in(input);
-      std::ostringstream out;
-      ASSERT_EQ(converter.convert(by_blocks, in, out), convert_result::ok);
-      ASSERT_EQ(out.str(), testing::convert_line_by_line(by_line, input))
-          << '"' << input << "\" blocks " << parallel.block_size << " look back "
-          << parallel.look_back << (parallel.spin ? " spinning" : "");
+          file == 1 ? testing::random_song(random, 100) : testing::random_ust(random, 300);
+      const std::size_t step = 1 + random() % 200;
+      convert_result result{};
+      const std::string streamed = testing::convert_whole(converter, by_stream, input, result, step);
+      ASSERT_EQ(result, convert_result::ok);
+      ASSERT_EQ(streamed, testing::convert_line_by_line(by_line, input))
+          << '"' << input << "\" block " << block << " step " << step;
     }
   }
 }

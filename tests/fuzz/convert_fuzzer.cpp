@@ -1,10 +1,9 @@
 // Feeds arbitrary bytes through the converter: the first eight bytes are the
-// ratio, the next one picks the read block size, and the rest is split into
-// files at each "#EOF". Checks, with the options of songs and of plugin
-// files alike, that the whole-stream path, on one thread and in blocks of
-// that size on two, writes exactly what converting the lines one by one
-// writes, that every output line ends with CR LF, and that
-// every input line without a key is copied, in order. Each file is also
+// ratio, the next one picks the block size and the size of each read, and
+// the rest is split into files at each "#EOF". Checks, with the options of
+// songs and of plugin files alike, that the whole-file path writes exactly
+// what converting the lines one by one writes, that every output line ends
+// with CR LF, and that every input line without a key is copied, in order. Each file is also
 // converted as a plugin file, which must add no line without "=" inside a
 // section that the input did not have.
 #include <cstddef>
@@ -39,11 +38,11 @@ void check_crlf(const std::string& output) {
 }
 
 void check_file(kalvetta::stream_converter& converter, kalvetta::vcv_state& streamed,
-                kalvetta::vcv_state& by_line, std::string_view input) {
-  std::istringstream in{std::string(input)};
-  std::ostringstream out;
-  check(converter.convert(streamed, in, out) == kalvetta::convert_result::ok);
-  const std::string output = out.str();
+                kalvetta::vcv_state& by_line, std::string_view input, std::size_t step) {
+  kalvetta::convert_result result{};
+  const std::string output =
+      kalvetta::testing::convert_whole(converter, streamed, input, result, step);
+  check(result == kalvetta::convert_result::ok);
 
   check(output == kalvetta::testing::convert_line_by_line(by_line, input));
   check_crlf(output);
@@ -87,25 +86,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kalvetta::vcv_state plugin_by_line = streamed;
   plugin_streamed.options = plugin_by_line.options = kalvetta::vcv_options::plugin();
   kalvetta::stream_converter converter(std::size_t{1} + data[8]);
-  // The same files in tiny blocks on threads, found by looking back or
-  // waiting for the block before.
-  kalvetta::parallel_options parallel;
-  parallel.workers = 2;
-  parallel.block_size = std::size_t{1} + data[8];
-  parallel.look_back = data[8] % 97;
-  kalvetta::stream_converter in_blocks(std::size_t{1} << 16, parallel);
-  kalvetta::vcv_state blocks_streamed = streamed;
-  kalvetta::vcv_state blocks_by_line = streamed;
-  kalvetta::vcv_state plugin_blocks_streamed = plugin_streamed;
-  kalvetta::vcv_state plugin_blocks_by_line = plugin_streamed;
+  // Reads that end anywhere, as from a pipe, and reads of whole files.
+  const std::size_t step = data[8] % 2 == 0 ? std::size_t{1} + data[8] / 2 : std::size_t{1} << 20;
   std::string_view rest(reinterpret_cast<const char*>(data) + 9, size - 9);
   for (;;) {
     const std::size_t mark = rest.find("#EOF");
     const std::string_view file = rest.substr(0, mark);
-    check_file(converter, streamed, by_line, file);
-    check_file(converter, plugin_streamed, plugin_by_line, file);
-    check_file(in_blocks, blocks_streamed, blocks_by_line, file);
-    check_file(in_blocks, plugin_blocks_streamed, plugin_blocks_by_line, file);
+    check_file(converter, streamed, by_line, file, step);
+    check_file(converter, plugin_streamed, plugin_by_line, file, step);
     check_plugin_file(streamed.rate, file);
     if (mark == std::string_view::npos) break;
     rest.remove_prefix(mark + 4);
