@@ -175,8 +175,7 @@ void stream_converter::recover(vcv_state& state) noexcept {
   }
 }
 
-convert_result stream_converter::convert_lines(vcv_state& state, byte_source& in,
-                                               block_sink& out) {
+convert_result stream_converter::convert_lines(vcv_state& state, byte_source& in, block_sink& out) {
   start_file(state);
   line_writer writer(out);
   const bool read = scanner_.scan(in, keyed_lines_into(state, writer), plain_lines_into(writer),

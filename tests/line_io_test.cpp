@@ -14,9 +14,10 @@ namespace {
 
 using namespace std::string_literals;
 
-// The lines of `bytes`, read `step` bytes at a time; checks that the raw lines add up to the input, that
-// the keys found on the way are those of each line, and that every view
-// handed out still shows its bytes when the block is about to move.
+// The lines of `bytes`, read `step` bytes at a time; checks that the raw
+// lines add up to the input, that the keys found on the way are those of
+// each line, and that every view handed out still shows its bytes when the
+// block is about to move.
 std::vector<std::string> read_all(const std::string& bytes, std::size_t block_size,
                                   std::size_t step = std::size_t{1} << 30) {
   testing::string_source in(bytes, step);
@@ -166,8 +167,7 @@ TEST(LineScanner, AgreesWithASimpleSplitOnRandomInput) {
     // Reads that end anywhere, as from a pipe.
     const std::size_t step = 1 + random() % 100;
     const std::vector<std::string_view> simple = testing::split_lines(bytes);
-    ASSERT_EQ(read_all(bytes, block, step),
-              std::vector<std::string>(simple.begin(), simple.end()))
+    ASSERT_EQ(read_all(bytes, block, step), std::vector<std::string>(simple.begin(), simple.end()))
         << '"' << bytes << "\" block " << block << " step " << step;
   }
 }

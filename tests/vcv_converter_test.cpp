@@ -284,8 +284,8 @@ TEST(VcvConverter, AnExceptionEndsOnlyItsFile) {
       testing::convert_whole(converter, state, "Lyric=hao\nLyric=R\n" + pitch + "\n", result);
   EXPECT_EQ(result, convert_result::ok);
   EXPECT_EQ(second, join({"Length=480", "Lyric=- hao", "Length=120", "Lyric=ao R", "",
-                             "Intensity=80", "[#0000]", "Length=360", "Lyric=R", pitch},
-                            "\r\n"));
+                          "Intensity=80", "[#0000]", "Length=360", "Lyric=R", pitch},
+                         "\r\n"));
 }
 
 // The whole-file path copies plain lines in runs and holds lines as views
@@ -306,7 +306,8 @@ TEST(VcvConverter, WholeFilesAgreeWithLineByLineOnRandomInput) {
           file == 1 ? testing::random_song(random, 100) : testing::random_ust(random, 300);
       const std::size_t step = 1 + random() % 200;
       convert_result result{};
-      const std::string streamed = testing::convert_whole(converter, by_stream, input, result, step);
+      const std::string streamed =
+          testing::convert_whole(converter, by_stream, input, result, step);
       ASSERT_EQ(result, convert_result::ok);
       ASSERT_EQ(streamed, testing::convert_line_by_line(by_line, input))
           << '"' << input << "\" block " << block << " step " << step;
