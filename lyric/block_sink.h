@@ -1,12 +1,9 @@
 // Where converted output goes: blocks of bytes, handed over as they fill.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
-#include <cstring>
 #include <ostream>
 #include <span>
-#include <string_view>
 
 namespace kalvetta {
 
@@ -20,19 +17,6 @@ class block_sink {
   // Passes on the first `used` bytes of the block that block() gave last;
   // false once the output has failed.
   virtual bool hand_over(std::size_t used) = 0;
-  // Passes on `bytes`, which stay the caller's; false once the output has
-  // failed. Unless a sink can take them as they are, they are copied into
-  // its blocks.
-  virtual bool put(std::string_view bytes) {
-    while (!bytes.empty()) {
-      const std::span<char> to = block();
-      const std::size_t size = std::min(to.size(), bytes.size());
-      std::memcpy(to.data(), bytes.data(), size);
-      bytes.remove_prefix(size);
-      if (!hand_over(size)) return false;
-    }
-    return true;
-  }
 };
 
 // Writes each block to a stream and fills the same block again.
