@@ -1,0 +1,89 @@
+// What a singer's voicebank tells the converter: the vowels and replacements
+// of its presamp.ini, the aliases of its oto.ini files and the prefixes and
+// suffixes of its prefix.map, read from texts the caller hands over.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace kalvetta {
+
+namespace detail {
+
+// A text made of three pieces one after another, looked up without joining
+// them into a new string.
+struct joined_text {
+  std::string_view first;
+  std::string_view middle;
+  std::string_view last;
+};
+
+// One hash for a text whether it is whole or in pieces.
+struct text_hash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const;
+  std::size_t operator()(const joined_text& text) const;
+};
+
+struct text_equal {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const { return a == b; }
+  bool operator()(std::string_view a, const joined_text& b) const;
+  bool operator()(const joined_text& a, std::string_view b) const { return (*this)(b, a); }
+};
+
+using text_set = std::unordered_set<std::string, text_hash, text_equal>;
+using text_map = std::unordered_map<std::string, std::string, text_hash, text_equal>;
+
+}  // namespace detail
+
+// A voicebank built up from the texts of its files. Every text is taken as
+// bytes in any encoding, with LF or CR LF line ends and an optional UTF-8
+// byte-order mark; nothing in a line is trimmed but its line end. The views
+// it returns are valid until the bank is changed, moved or destroyed.
+class voicebank {
+ public:
+  // Adds the [VOWEL], [REPLACE] and [ENDTYPE] sections of a presamp.ini;
+  // a lyric or end pattern already read keeps its first entry.
+  void read_presamp(std::string_view text);
+  // Adds the aliases of one oto.ini.
+  void add_oto(std::string_view text);
+  // Adds the prefix and suffix of every line of a prefix.map.
+  void read_prefix_map(std::string_view text);
+
+  // Whether some [VOWEL] line gave a vowel to at least one lyric.
+  bool has_vowels() const { return !vowels_.empty(); }
+  // The vowel that a [VOWEL] line gives `lyric`, if any.
+  std::optional<std::string_view> vowel_of(std::string_view lyric) const;
+  // What the [REPLACE] section says `lyric` is sung from, if anything.
+  std::optional<std::string_view> replacement_of(std::string_view lyric) const;
+  // The alias of a release note as [ENDTYPE] writes it, "%v%" standing for
+  // the vowel; nothing when no [ENDTYPE] line was read.
+  std::optional<std::string_view> end_pattern() const;
+
+  // Whether `alias`, alone or between the prefix and suffix of some
+  // prefix.map line, is an alias of the bank.
+  bool has_alias(std::string_view alias) const;
+  // The number of distinct aliases of all oto.ini files added.
+  std::size_t alias_count() const { return aliases_.size(); }
+
+ private:
+  detail::text_map vowels_;
+  detail::text_map replacements_;
+  std::optional<std::string> end_pattern_;
+  detail::text_set aliases_;
+  // The distinct (prefix, suffix) pairs of prefix.map but the empty pair,
+  // which adds nothing to the alias alone.
+  std::vector<std::pair<std::string, std::string>> affixes_;
+};
+
+// `pattern` with every "%v%" replaced by `vowel`.
+std::string release_alias(std::string_view pattern, std::string_view vowel);
+
+}  // namespace kalvetta
