@@ -110,7 +110,9 @@ std::string_view file_stem(std::string_view file) {
 std::string_view oto_alias(std::string_view line) {
   const std::size_t equals = line.find('=');
   if (equals == std::string_view::npos) return {};
-  const std::string_view alias = line.substr(equals + 1, line.find(',', equals + 1) - equals - 1);
+  const std::size_t comma = line.find(',', equals + 1);
+  const std::string_view alias =
+      line.substr(equals + 1, comma == std::string_view::npos ? comma : comma - equals - 1);
   return alias.empty() ? file_stem(line.substr(0, equals)) : alias;
 }
 

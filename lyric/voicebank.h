@@ -49,8 +49,9 @@ using text_map = std::unordered_map<std::string, std::string, text_hash, text_eq
 // it returns are valid until the bank is changed, moved or destroyed.
 class voicebank {
  public:
-  // Adds the [VOWEL], [REPLACE] and [ENDTYPE] sections of a presamp.ini;
-  // a lyric or end pattern already read keeps its first entry.
+  // Adds the [VOWEL], [REPLACE] and [ENDTYPE] sections of a presamp.ini,
+  // their names matched byte for byte; a lyric or end pattern already read
+  // keeps its first entry.
   void read_presamp(std::string_view text);
   // Adds the aliases of one oto.ini.
   void add_oto(std::string_view text);
