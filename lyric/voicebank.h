@@ -31,6 +31,7 @@ struct text_hash {
   std::size_t operator()(const joined_text& text) const;
 };
 
+// Byte-for-byte equality of texts, whole or in pieces.
 struct text_equal {
   using is_transparent = void;
   bool operator()(std::string_view a, std::string_view b) const { return a == b; }
