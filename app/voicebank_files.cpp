@@ -1,12 +1,10 @@
 #include "app/voicebank_files.h"
 
-#include <cerrno>
-#include <cstdint>
-#include <fstream>
 #include <system_error>
 #include <utility>
 
 #include "app/platform.h"
+#include "app/whole_file.h"
 
 namespace fs = std::filesystem;
 
@@ -23,21 +21,7 @@ std::string cannot_read(const fs::path& path, const std::error_code& error) {
 
 // Puts the whole file `path` into `bytes`; on failure returns why.
 std::string read_whole(const fs::path& path, std::string& bytes) {
-  errno = 0;
-  std::ifstream in(path, std::ios::binary);
-  if (!in.is_open()) {
-    return cannot_read(path, errno > 0 ? std::generic_category().message(errno)
-                                       : std::string("it cannot be opened"));
-  }
-  bytes.clear();
-  std::error_code ignored;
-  const std::uintmax_t size = fs::file_size(path, ignored);
-  if (!ignored) bytes.reserve(static_cast<std::size_t>(size));
-  char block[1 << 16];
-  while (in.read(block, sizeof block) || in.gcount() > 0) {
-    bytes.append(block, static_cast<std::size_t>(in.gcount()));
-  }
-  if (in.bad()) return cannot_read(path, "reading failed");
+  if (const std::error_code error = read_whole_file(path, bytes)) return cannot_read(path, error);
   return {};
 }
 

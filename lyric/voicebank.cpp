@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "lyric/byte_order_mark.h"
+
 namespace kalvetta {
 namespace detail {
 namespace {
@@ -39,14 +41,13 @@ bool text_equal::operator()(std::string_view a, const joined_text& b) const {
 
 namespace {
 
-constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 constexpr std::string_view vowel_mark = "%v%";
 
 // Calls `use` with every line of `text` but empty ones, without its LF or
 // CR LF, after a byte-order mark at the start.
 template <class Use>
 void for_each_line(std::string_view text, Use use) {
-  if (text.starts_with(byte_order_mark)) text.remove_prefix(byte_order_mark.size());
+  text = skip_byte_order_mark(text);
   while (!text.empty()) {
     const std::size_t lf = text.find('\n');
     std::string_view line = text.substr(0, lf);
