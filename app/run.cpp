@@ -3,17 +3,22 @@
 #include <exception>
 #include <memory>
 
+#include "app/alias_report_text.h"
 #include "app/console.h"
 #include "app/convert_file.h"
 #include "app/failure.h"
 #include "app/file_sink.h"
+#include "app/options.h"
 #include "app/output_name.h"
+#include "app/platform.h"
+#include "app/voicebank_files.h"
 #include "lyric/vcv_converter.h"
 
 namespace kalvetta {
 
 const std::string_view usage_text =
     "Usage: kalvetta FILE.ust...\n"
+    "       kalvetta --voicebank DIR FILE.ust...\n"
     "       kalvetta --help | --version\n"
     "\n"
     "Converts UTAU .ust files with plain pinyin lyrics (ni, hao) into lyrics for\n"
@@ -28,8 +33,13 @@ const std::string_view usage_text =
     "earlier FILE_VCV.ust; the input is never changed. Arguments that do not end\n"
     "in .ust are named and skipped.\n"
     "\n"
+    "--voicebank DIR converts for the voicebank in the folder DIR: its presamp.ini\n"
+    "(vowels, replacements, release alias), the aliases of its oto.ini files and\n"
+    "its prefix.map; lyrics it lacks are sung from another form or reported.\n"
+    "\n"
     "Exit status: 0 when every .ust file was converted, 1 when any could not be\n"
-    "read, written or converted, or when no number was entered. A run stopped by\n"
+    "read, written or converted, or when no number was entered, 2 for a voicebank\n"
+    "that cannot be used (nothing is converted then). A run stopped by\n"
     "a signal ends with that signal (a shell shows 128 + its number: 130 for\n"
     "Ctrl-C); its unfinished output is removed.\n";
 
@@ -54,8 +64,10 @@ void convert_all(const std::vector<std::string>& args, vcv_state& state, std::os
       outcome.reported = true;
       continue;
     }
-    if (convert_file(*converter, sink, state, arg, make_output_name(arg), err)) {
+    const std::string output = make_output_name(arg);
+    if (convert_file(*converter, sink, state, arg, output, err)) {
       ++outcome.converted;
+      if (state.options.bank != nullptr) write_alias_report(out, output, state.report);
     } else {
       outcome.status = 1;
       outcome.reported = true;
@@ -63,10 +75,24 @@ void convert_all(const std::vector<std::string>& args, vcv_state& state, std::os
   }
 }
 
+// Says on `err` why the run cannot start; no file is converted.
+run_outcome refused(std::ostream& err, std::string_view problem) {
+  err << "kalvetta: " << problem << '\n';
+  err.flush();
+  return {.status = 2, .converted = 0, .reported = true};
+}
+
 }  // namespace
 
 run_outcome run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                 std::ostream& err) {
+  const program_options options = parse_options(args);
+  if (!options.problem.empty()) return refused(err, options.problem);
+  loaded_voicebank loaded;
+  if (options.voicebank) {
+    loaded = load_voicebank(path_from_arg(*options.voicebank));
+    if (!loaded.bank) return refused(err, loaded.problem);
+  }
   run_outcome outcome;
   write_greeting(out);
   const auto ratio = read_ratio(in, out);
@@ -76,7 +102,7 @@ run_outcome run(const std::vector<std::string>& args, std::istream& in, std::ost
     outcome.reported = true;
     return outcome;
   }
-  if (args.empty()) {
+  if (options.files.empty()) {
     err << "kalvetta: no files were given; drop .ust files onto the program, or name them: "
            "kalvetta song.ust, or kalvetta *.ust\n";
     outcome.reported = true;
@@ -84,7 +110,8 @@ run_outcome run(const std::vector<std::string>& args, std::istream& in, std::ost
   }
   vcv_state state;
   state.rate = *ratio;
-  convert_all(args, state, out, err, outcome);
+  if (loaded.bank) state.options.bank = &*loaded.bank;
+  convert_all(options.files, state, out, err, outcome);
   return outcome;
 }
 

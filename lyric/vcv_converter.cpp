@@ -1,7 +1,9 @@
 #include "lyric/vcv_converter.h"
 
 #include <new>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "lyric/line_keys.h"
 #include "lyric/note_numbers.h"
@@ -41,30 +43,90 @@ std::int32_t held_length_number(const vcv_state& state) {
   return state.length.empty() ? 0 : read_held_number(state.length.view(), 7);
 }
 
+// Writes "Lyric=" and `alias` as one line through a copy, which gives it
+// the slack that the writer reads past it: a voicebank's texts have none.
+void write_alias(line_writer& out, std::string_view alias) {
+  std::string line(lyric_prefix.view());
+  line.append(alias);
+  const std::size_t size = line.size();
+  line.append(line_writer::slack, '\0');
+  out.line(std::string_view(line).substr(0, size));
+}
+
+std::string joined(std::string_view a, std::string_view b) {
+  std::string text(a);
+  text.append(" ").append(b);
+  return text;
+}
+
+// The lyric of a note sung from `sung`: the wanted alias, else the first
+// other form of it that the voicebank has.
+void write_sung(vcv_state& state, const voicebank& bank, std::string_view sung, line_writer& out) {
+  std::vector<std::string> forms;
+  if (state.last2 == 0) forms.push_back(joined(state.last, sung));
+  forms.push_back(joined("-", sung));
+  forms.emplace_back(sung);
+  write_alias(out, choose_alias(bank, forms, state.report));
+}
+
+// The alias of the release note after the vowel `state.last`.
+std::string release_alias_of(const vcv_state& state, const voicebank& bank) {
+  const std::optional<std::string_view> pattern = bank.end_pattern();
+  return pattern ? release_alias(*pattern, state.last) : joined(state.last, "R");
+}
+
+// Whether the rest that `state` has come to is split into a release note.
+bool splits_rest(vcv_state& state) {
+  if (state.last2 != 0) return false;
+  if (state.options.keep_short_rests && release_length(held_length_number(state)) < 1) {
+    return false;
+  }
+  const voicebank* bank = state.options.bank;
+  if (bank == nullptr) return true;
+  const std::string release = release_alias_of(state, *bank);
+  if (bank->has_alias(release)) return true;
+  state.report.note(release, {});
+  return false;
+}
+
+// Finds the syllable `text` is, in the voicebank or the built-in table.
+std::optional<sung_syllable> find_sung_padded(const vcv_state& state, std::string_view text) {
+  if (state.options.bank != nullptr) return find_sung(*state.options.bank, text);
+  const auto found = find_padded_syllable(text);
+  if (!found) return std::nullopt;
+  return sung_syllable{fill_table().s1[static_cast<std::size_t>(*found)], text};
+}
+
 void convert_lyric(vcv_state& state, std::string_view line, line_writer& out) {
   // The lyric is taken to start right after a leading "Lyric=".
   const std::string_view text = line.substr(6);
-  if (const auto found = find_padded_syllable(text)) {
+  const voicebank* bank = state.options.bank;
+  if (const auto found = find_sung_padded(state, text)) {
     write_held_length(state, out);
-    if (state.last2 != 0) {
+    if (bank != nullptr) {
+      write_sung(state, *bank, found->sung, out);
+    } else if (state.last2 != 0) {
       out.line(phrase_prefix.view(), text);
     } else {
       out.line(lyric_prefix.view(), state.last, blank.view(), text);
     }
-    state.last = fill_table().s1[static_cast<std::size_t>(*found)];
+    state.last = found->vowel;
     state.last2 = 0;
   } else if (text == "-") {
     write_held_length(state, out);
-    out.line(lyric_prefix.view(), state.last, blank.view(), state.last);
+    if (bank != nullptr && !state.last.empty()) {
+      write_alias(out, choose_alias(*bank, {joined(state.last, state.last)}, state.report));
+    } else {
+      out.line(lyric_prefix.view(), state.last, blank.view(), state.last);
+    }
   } else if (text == "R" || text == "r") {
-    if (state.last2 != 0 ||
-        (state.options.keep_short_rests && release_length(held_length_number(state)) < 1)) {
+    if (splits_rest(state)) {
+      split_rest(state, out);
+    } else {
       // A rest ends the phrase whether or not it is split.
       write_held_length(state, out);
       out.line(rest_lyric.view());
       state.last2 = 1;
-    } else {
-      split_rest(state, out);
     }
   } else {
     write_held_length(state, out);
@@ -118,6 +180,7 @@ void start_file(vcv_state& state) {
   state.last = {};
   state.last2 = 1;
   state.notenum.clear();
+  state.report.clear();
 }
 
 void convert_line(vcv_state& state, std::string_view line, line_writer& out) {
@@ -136,7 +199,11 @@ void split_rest(vcv_state& state, line_writer& out) {
   const std::int32_t lengthx = release_length(lengthn);
   const std::int32_t intensityx = scale_intensity(intensityn, state.rate);
   out.number_line(length_prefix.view(), lengthx);
-  out.line(lyric_prefix.view(), state.last, release_suffix.view(), {});
+  if (state.options.bank != nullptr) {
+    write_alias(out, release_alias_of(state, *state.options.bank));
+  } else {
+    out.line(lyric_prefix.view(), state.last, release_suffix.view(), {});
+  }
   if (!state.notenum.empty() || !state.options.skip_missing_notenum) {
     out.line(state.notenum.view());
   }

@@ -5,11 +5,13 @@
 #include <cstddef>
 #include <string_view>
 
+#include "lyric/alias_choice.h"
 #include "lyric/block_sink.h"
 #include "lyric/byte_source.h"
 #include "lyric/held_line.h"
 #include "lyric/line_scanner.h"
 #include "lyric/line_writer.h"
+#include "lyric/voicebank.h"
 
 namespace kalvetta {
 
@@ -25,6 +27,10 @@ struct vcv_options {
   // A split with no NoteNum line held leaves that line out rather than
   // writing an empty one.
   bool skip_missing_notenum = false;
+  // The singer's voicebank, whose vowels, replacements, release alias and
+  // aliases the lyrics follow; none for the built-in table alone. It must
+  // outlive the conversion.
+  const voicebank* bank = nullptr;
 
   // The options of a plugin file: every difference at once.
   static constexpr vcv_options plugin() { return {true, true, true}; }
@@ -50,6 +56,8 @@ struct vcv_state {
   double rate = 1.0;
   // How rests are split; set once per run.
   vcv_options options;
+  // What this file's notes wanted of the voicebank and did not find.
+  alias_report report;
 };
 
 // Prepares `state` for the first line of a new file.
