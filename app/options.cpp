@@ -25,7 +25,8 @@ program_options parse_options(const std::vector<std::string>& args) {
       break;
     }
     if (options.voicebank->empty()) {
-      options.problem = "--voicebank needs the voicebank's folder: kalvetta --voicebank DIR FILE...";
+      options.problem =
+          "--voicebank needs the voicebank's folder: kalvetta --voicebank DIR FILE...";
       return options;
     }
   }

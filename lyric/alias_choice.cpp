@@ -27,8 +27,9 @@ std::optional<sung_syllable> find_sung(const voicebank& bank, std::string_view l
 
 std::string_view choose_alias(const voicebank& bank, const std::vector<std::string>& forms,
                               alias_report& report) {
-  const auto found = std::find_if(forms.begin(), forms.end(),
-                                  [&bank](const std::string& form) { return bank.has_alias(form); });
+  const auto found = std::find_if(forms.begin(), forms.end(), [&bank](const std::string& form) {
+    return bank.has_alias(form);
+  });
   if (found == forms.begin()) return forms.front();
   report.note(forms.front(), found == forms.end() ? std::string_view() : *found);
   return found == forms.end() ? forms.front() : *found;
