@@ -111,15 +111,15 @@ const std::string merged_presamp =
 TEST_F(Program, FollowsTheVowelsReplacementsAndReleaseOfTheBank) {
   fs::create_directories(dir_ / "bank");
   write_file(dir_ / "bank" / "presamp.ini", merged_presamp);
-  write_file(dir_ / "bank" / "oto.ini",
-             oto_of({"- ni", "i hao", "ou_R", "- dao", "eng zi", "i0_R", "zi", "i0 ban",
-                     "en yan", "en en", "en_R"}));
+  write_file(dir_ / "bank" / "oto.ini", oto_of({"- ni", "i hao", "ou_R", "- dao", "eng zi", "i0_R",
+                                                "zi", "i0 ban", "en yan", "en en", "en_R"}));
   write_file(dir_ / "song.ust",
              song_of({"ni", "hao", "R", "dang", "zi", "R", "zi", "ban", "yan", "-", "R"}));
   const run_result r = run({"--voicebank=bank", "song.ust"}, "0.5\n");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, greeting + "song_VCV.ust: 1 lyric sung from another alias, 0 not in the "
-                              "voicebank\n  - zi -> zi\n");
+  EXPECT_EQ(r.out, greeting +
+                       "song_VCV.ust: 1 lyric sung from another alias, 0 not in the "
+                       "voicebank\n  - zi -> zi\n");
   const std::string output = read_file(dir_ / "song_VCV.ust");
   EXPECT_EQ(lyrics_in(output),
             (std::vector<std::string>{"- ni", "i hao", "ou_R", "R", "- dao", "eng zi", "i0_R", "R",
@@ -151,9 +151,9 @@ TEST_F(Program, ReportsWhatTheBankLacksAndSingsTheNextForm) {
                        "  a ma (not in the voicebank)\n");
   // "ou ou" exists; the rest after "zi" stays a plain rest; unlisted "lo"
   // ends the phrase, so its rest is no release either.
-  EXPECT_EQ(lyrics_in(read_file(dir_ / "song_VCV.ust")),
-            (std::vector<std::string>{"- ni", "- hao", "ou ou", "zi", "R", "- ma", "a ma", "lo",
-                                      "R"}));
+  EXPECT_EQ(
+      lyrics_in(read_file(dir_ / "song_VCV.ust")),
+      (std::vector<std::string>{"- ni", "- hao", "ou ou", "zi", "R", "- ma", "a ma", "lo", "R"}));
 }
 
 TEST_F(Program, WithoutPresampTheTableServesAndPrefixMapSuffixesCount) {
@@ -183,8 +183,7 @@ TEST_F(Program, RefusesABankItCannotUseAndConvertsNothing) {
     const run_result r = run(args, "0.8\n");
     EXPECT_EQ(r.status, 2) << args[0];
     EXPECT_EQ(r.out, "") << args[0];
-    EXPECT_TRUE(r.err.starts_with("kalvetta: ") && r.err.find('\n') == r.err.size() - 1)
-        << r.err;
+    EXPECT_TRUE(r.err.starts_with("kalvetta: ") && r.err.find('\n') == r.err.size() - 1) << r.err;
   }
   EXPECT_EQ(names(), (std::set<std::string>{"demo.ust", "empty", "file"}));
 }
