@@ -1,11 +1,11 @@
 // Feeds arbitrary bytes through the converter: the first eight bytes are the
 // ratio, the next one picks the block size and the size of each read, and
 // the rest is split into files at each "#EOF". Checks, with the options of
-// songs and of plugin files alike, that the whole-file path writes exactly
-// what converting the lines one by one writes, that every output line ends
-// with CR LF, and that every input line without a key is copied, in order. Each file is also
-// converted as a plugin file, which must add no line without "=" inside a
-// section that the input did not have.
+// songs, of plugin files and of a small voicebank, that the whole-file path
+// writes exactly what converting the lines one by one writes, that every
+// output line ends with CR LF, and that every input line without a key is
+// copied, in order. Each file is also converted as a plugin file, which
+// must add no line without "=" inside a section that the input did not have.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +19,7 @@
 #include "lyric/line_keys.h"
 #include "lyric/plugin_file.h"
 #include "lyric/vcv_converter.h"
+#include "lyric/voicebank.h"
 #include "tests/reference.h"
 
 namespace {
@@ -74,6 +75,21 @@ void check_plugin_file(double rate, std::string_view input) {
   }
 }
 
+// A small voicebank of merged finals, with a replacement, a release alias
+// of its own, a suffix and only some of the aliases a song asks for.
+const kalvetta::voicebank& small_bank() {
+  static const kalvetta::voicebank bank = [] {
+    kalvetta::voicebank b;
+    b.read_presamp(
+        "[VOWEL]\na=a=a,ba,zhuang=100\nou=ou=hao,ao,dao=100\ni=i=ni,yi,la1=100\n"
+        "[REPLACE]\nhao=dao\n[ENDTYPE]\n%v%_R\n");
+    b.add_oto("x.wav=- ni_C4,0\ny.wav=i dao_C4\n- ba.wav=,0\nz.wav=ou_R_C4\nw.wav=a a\n");
+    b.read_prefix_map("C4\t\t_C4\n");
+    return b;
+  }();
+  return bank;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -85,6 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kalvetta::vcv_state plugin_streamed = streamed;
   kalvetta::vcv_state plugin_by_line = streamed;
   plugin_streamed.options = plugin_by_line.options = kalvetta::vcv_options::plugin();
+  kalvetta::vcv_state bank_streamed = streamed;
+  kalvetta::vcv_state bank_by_line = streamed;
+  bank_streamed.options.bank = bank_by_line.options.bank = &small_bank();
   kalvetta::stream_converter converter(std::size_t{1} + data[8]);
   // Reads that end anywhere, as from a pipe, and reads of whole files.
   const std::size_t step = data[8] % 2 == 0 ? std::size_t{1} + data[8] / 2 : std::size_t{1} << 20;
@@ -94,6 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view file = rest.substr(0, mark);
     check_file(converter, streamed, by_line, file, step);
     check_file(converter, plugin_streamed, plugin_by_line, file, step);
+    check_file(converter, bank_streamed, bank_by_line, file, step);
     check_plugin_file(streamed.rate, file);
     if (mark == std::string_view::npos) break;
     rest.remove_prefix(mark + 4);
