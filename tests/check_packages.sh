@@ -47,7 +47,9 @@ unix_files="bin/kalvetta
 bin/kalvetta-plugin
 share/doc/kalvetta/CHANGELOG.md
 share/doc/kalvetta/LICENSE
+share/doc/kalvetta/LICENSE-rime-pinyin-simp
 share/doc/kalvetta/README.md
+share/doc/kalvetta/THIRD_PARTY.md
 share/doc/kalvetta/examples/demo.ust
 share/kalvetta/plugin/kalvetta-plugin.ini
 share/kalvetta/plugin/plugin.txt"
@@ -69,7 +71,9 @@ mkdir "$work/zip"
 (cd "$work/zip" && cmake -E tar xf "$zip")
 expect_files "$work/zip" "CHANGELOG.md
 LICENSE
+LICENSE-rime-pinyin-simp
 README.md
+THIRD_PARTY.md
 examples/demo.ust
 kalvetta-plugin/kalvetta-plugin.exe
 kalvetta-plugin/kalvetta-plugin.ini
