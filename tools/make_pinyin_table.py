@@ -20,8 +20,10 @@ What is kept:
   right, and every dictionary phrase read on its own comes out as listed
   (a phrase whose reading is its characters' own is dropped unless a shorter
   phrase inside it would change it). There is no weight threshold: the
-  dictionary lists phrases from weight 100 on, and all of them that qualify
-  (under a thousand) take about 15 KB.
+  dictionary's phrases (all but one of weight 100 or more) are common words,
+  and the few hundred that qualify take about 10 KB, where the characters
+  take about 150 KB; a threshold of 1000 would save 8 KB and lose four
+  fifths of them.
 
 Layout: characters sorted by their UTF-8 bytes, which number them; a cell
 for every GBK double-byte code holds its character's number; phrases are
