@@ -44,12 +44,11 @@ bool in_range(std::uint32_t packed, utf8_range r) { return r.first <= packed && 
 // dictionary does not have it: the form a phrase key holds.
 std::uint16_t char_code(std::string_view character, hanzi_encoding encoding) {
   const detail::pinyin_dictionary_data& d = the_pinyin_dictionary;
+  if (!is_one_hanzi(character, encoding)) return 0;
   if (encoding == hanzi_encoding::gbk) {
-    if (!is_gbk_double_byte(character)) return 0;
     return d.gbk_chars[(byte_at(character, 0) - 0x81) * detail::gbk_trail_count +
                        byte_at(character, 1) - 0x40];
   }
-  if (character.empty() || utf8_hanzi_length(character) != character.size()) return 0;
   const std::uint32_t key = packed_bytes(character);
   const auto found = std::lower_bound(d.utf8_keys.begin(), d.utf8_keys.end(), key);
   if (found == d.utf8_keys.end() || *found != key) return 0;
