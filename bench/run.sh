@@ -38,6 +38,13 @@ row() {
   [ -z "$baseline" ] || line+=" | $(ratio "${runs}_baseline" "$reference")"
   echo "$line | $target |"
 }
+bank_row() {
+  local line="| 100 KB song with a voicebank of 30,000 aliases in five folders, whole process | $(seconds song_bank) s"
+  [ -z "$baseline" ] || line+=" |"
+  line+=" | |"
+  [ -z "$baseline" ] || line+=" |"
+  echo "$line at most 0.060 s |"
+}
 memory_row() {
   local line="| peak memory, $1 | $(kib "${2}_kalvetta") KiB"
   [ -z "$baseline" ] || line+=" | $(kib "${2}_baseline") KiB"
@@ -51,6 +58,15 @@ echo "Generating files..." >&2
 "$bin/generate_ust" 200000000 1 dense.ust dense
 "$bin/generate_ust" 2000000 2 small.ust
 "$bin/generate_ust" 100000 4 song.ust
+# A voicebank of 30,000 aliases in five folders, each with its pitch's
+# suffix, and a prefix.map of 84 pitches.
+mkdir -p bank
+for folder in 1 2 3 4 5; do
+  mkdir -p "bank/pitch$folder"
+  awk -v f="$folder" 'BEGIN { for (i = 0; i < 6000; i++) printf "s%d_%d.wav=alias%d x_%d,0,100,0,0,0\r\n", f, i, i, f }' \
+    > "bank/pitch$folder/oto.ini"
+done
+awk 'BEGIN { for (i = 0; i < 84; i++) printf "N%d\t\t_%d\n", i, i % 5 + 1 }' > bank/prefix.map
 mkdir many copies
 for i in $(seq -w 1 10000); do echo "many/song$i.ust"; done > many.list
 "$bin/generate_ust" 20000 3 many/song00001.ust
@@ -116,6 +132,7 @@ for round in $(seq "$runs"); do
   run_once awk_realistic /dev/null awk.out awk 1 realistic.ust
   for build in "${builds[@]}"; do run_once "small_$build" ratio /dev/null "$(exe_of "$build")" small.ust; done
   in_turn "$round" one_song "${builds[*]} cp"
+  run_once song_bank ratio /dev/null "$bin/kalvetta" --voicebank bank song.ust
 done
 for round in $(seq "$runs"); do
   for way in new over; do
@@ -141,6 +158,7 @@ row "200 MB key-dense song, over the earlier output, vs dd bs=1M" dense_over den
 row "10,000 songs of 20 KB, into an empty folder, vs cp" many_new many_new_cp "at most 2"
 row "10,000 songs of 20 KB, over the earlier outputs, vs cp" many_over many_over_cp "at most 1.3"
 row "100 KB song, whole process, vs cp" song song_cp "at most 1.5"
+bank_row
 row "200 MB realistic song, over the earlier output, vs awk 1" realistic_over awk_realistic "below 1"
 memory_row "2 MB song" small "at most 6 MB"
 memory_row "200 MB song" realistic_over "at most 6 MB, as for 2 MB"
