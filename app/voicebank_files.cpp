@@ -1,5 +1,6 @@
 #include "app/voicebank_files.h"
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
@@ -53,16 +54,29 @@ std::string folder_problem(const fs::path& dir) {
   return {};
 }
 
+// Whether `name` is that of an alias file: as written, or on Windows, where
+// the editors open "oto.ini" in any case, in any case too.
+bool is_oto_name(const fs::path& name) {
+  const std::string spelt = name_of(name);
+#ifdef _WIN32
+  return spelt.size() == oto_name.size() &&
+         std::equal(spelt.begin(), spelt.end(), oto_name.begin(), [](char a, char b) {
+           return (a >= 'A' && a <= 'Z' ? static_cast<char>(a + 32) : a) == b;
+         });
+#else
+  return spelt == oto_name;
+#endif
+}
+
 // Adds every oto.ini in `dir` and below to `bank`, counting them in
 // `found`; on failure returns why.
 std::string add_oto_files(const fs::path& dir, voicebank& bank, std::string& bytes,
                           std::size_t& found) {
-  const fs::path oto_file_name(oto_name);
   std::error_code error;
   fs::recursive_directory_iterator entry(dir, fs::directory_options::skip_permission_denied, error);
   for (; !error && entry != fs::recursive_directory_iterator(); entry.increment(error)) {
     std::error_code ignored;
-    if (entry->path().filename() != oto_file_name || !entry->is_regular_file(ignored)) continue;
+    if (!is_oto_name(entry->path().filename()) || !entry->is_regular_file(ignored)) continue;
     std::string problem = read_whole(entry->path(), bytes);
     if (!problem.empty()) return problem;
     bank.add_oto(bytes);

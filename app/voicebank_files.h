@@ -11,8 +11,7 @@
 namespace kalvetta {
 
 // The name of the alias files, looked for in the folder and every folder
-// below it; a name compares equal only byte for byte, also where the file
-// system ignores case, so "OTO.ini" is not one.
+// below it; a name compares equal byte for byte, but on Windows in any case.
 inline constexpr std::string_view oto_name = "oto.ini";
 
 // The names of the files read from the voicebank folder itself, when they

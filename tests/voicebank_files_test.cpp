@@ -53,7 +53,11 @@ TEST_F(VoicebankFiles, ReadsEveryOtoAtAnyDepthAndTheFilesOfTheFolderItself) {
   // Read from the voicebank folder only, or not at all.
   write("bank/C4/presamp.ini", "[VOWEL]\ni=i=ni=100\n[REPLACE]\nni=a\n");
   write("bank/C4/prefix.map", "C4\t*\t\n");
+#ifndef _WIN32
+  // Where names differ in case, only the exact one counts; on Windows the
+  // two are one file.
   write("bank/C4/OTO.ini", "u.wav=upper,0\n");
+#endif
   write("bank/C4/oto.ini.bak", "u.wav=backup,0\n");
   write("bank/C4/oto.ini.d/oto.txt", "u.wav=text,0\n");
   fs::create_directories(bank() / "empty" / "oto.ini");
