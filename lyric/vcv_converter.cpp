@@ -55,10 +55,13 @@ void convert_lyric(vcv_state& state, std::string_view line, line_writer& out) {
     state.last2 = 0;
   } else if (text == "-") {
     write_held_length(state, out);
-    out.line(lyric_prefix.view(), state.last, blank.view(), state.last);
+    if (state.last.empty() && state.options.keep_lone_dash) {
+      out.line(line);
+    } else {
+      out.line(lyric_prefix.view(), state.last, blank.view(), state.last);
+    }
   } else if (text == "R" || text == "r") {
-    if (state.last2 != 0 ||
-        (state.options.keep_short_rests && release_length(held_length_number(state)) < 1)) {
+    if (!splits_rest(state)) {
       // A rest ends the phrase whether or not it is split.
       write_held_length(state, out);
       out.line(rest_lyric.view());
@@ -129,6 +132,19 @@ void convert_line(vcv_state& state, std::string_view line, line_writer& out) {
 }
 
 void split_rest(vcv_state& state, line_writer& out) {
+  const std::int32_t remaining = write_release_note(state, out);
+  out.line(state.options.insert_sections ? insert_section.view() : new_section.view());
+  out.number_line(length_prefix.view(), remaining);
+  out.line(rest_lyric.view());
+  state.last2 = 1;
+}
+
+bool splits_rest(const vcv_state& state) {
+  return state.last2 == 0 &&
+         !(state.options.keep_short_rests && release_length(held_length_number(state)) < 1);
+}
+
+std::int32_t write_release_note(const vcv_state& state, line_writer& out) {
   // The intensity stands right after "Intensity=" at the start of its line.
   const std::int32_t lengthn = held_length_number(state);
   const std::int32_t intensityn =
@@ -141,10 +157,7 @@ void split_rest(vcv_state& state, line_writer& out) {
     out.line(state.notenum.view());
   }
   out.number_line(intensity_prefix.view(), intensityx);
-  out.line(state.options.insert_sections ? insert_section.view() : new_section.view());
-  out.number_line(length_prefix.view(), lengthn - lengthx);
-  out.line(rest_lyric.view());
-  state.last2 = 1;
+  return lengthn - lengthx;
 }
 
 stream_converter::stream_converter(std::size_t input_block) : scanner_(input_block) {}
