@@ -152,6 +152,68 @@ TEST(PluginFile, TheLyricBeforeTheSelectionDecidesHowItStarts) {
   }
 }
 
+TEST(PluginFile, TheLyricBeforeTheSelectionDecidesWhatADashAndARestBecome) {
+  const std::pair<std::optional<std::string>, std::pair<lines, lines>> cases[] = {
+      {std::nullopt, {{"-", "ni"}, {"-", "- ni"}}},
+      {"R", {{"-", "ni"}, {"-", "- ni"}}},
+      {"\x82\xa0", {{"-"}, {"-"}}},
+      {"o R", {{"-", "R", "yi"}, {"o o", "R", "- yi"}}},
+      {"o o", {{"R", "yi"}, {"R", "- yi"}}},
+      {"a a", {{"r"}, {"R"}}},
+      {"ie ie", {{"R"}, {"R"}}},
+      {"o o", {{"-", "R"}, {"o o", "o R", "R"}}},
+      {"o o", {{"yi", "R"}, {"o yi", "i R", "R"}}},
+      {"wo", {{"R"}, {"o R", "R"}}},
+      {"- wo", {{"R"}, {"o R", "R"}}},
+      {"a ni", {{"R"}, {"i R", "R"}}},
+  };
+  for (const auto& [prev, selection] : cases) {
+    std::string file = "[#SETTING]\n";
+    if (prev) file += "[#PREV]\nLength=480\nLyric=" + *prev + "\n";
+    for (std::size_t i = 0; i < selection.first.size(); ++i) {
+      file += "[#000" + std::to_string(i + 1) + "]\nLength=480\nLyric=" + selection.first[i] + "\n";
+    }
+    const host_file result = testing::read_host_file(convert(file));
+    EXPECT_EQ(testing::lyrics(testing::apply_result(testing::read_host_file(file).notes, result)),
+              selection.second)
+        << (prev ? *prev : "no [#PREV]") << ", then " << join(selection.first, " ");
+  }
+}
+
+TEST(PluginFile, ARestAfterTheSelectionIsReleasedWhereTheEditorAppliesNext) {
+  const std::string released =
+      "[#INSERT]\r\nLength=120\r\nLyric=ao R\r\nNoteNum=62\r\nIntensity=72\r\n"
+      "[#NEXT]\r\nLength=360\r\n";
+  struct example {
+    std::string what, head, last, next, added;
+  };
+  const std::string utau = "[#VERSION]\nUST Version1.20\n[#SETTING]\n";
+  const std::string hao = "Length=480\nLyric=hao\nNoteNum=62\nIntensity=90\n";
+  const std::string rest = "Lyric=R\nNoteNum=64\nIntensity=100\n";
+  const example examples[] = {
+      {"UTAU", utau + "[#0003]\n", hao, "Length=480\n" + rest, released},
+      {"UTAU from the first note", utau + "[#0000]\n", hao, "Length=480\n" + rest, released},
+      {"UTAU without [#VERSION]", "[#SETTING]\n[#0003]\n", hao, "Length=480\n" + rest, released},
+      {"OpenUtau", "[#SETTING]\n[#0000]\n", hao, "Length=480\n" + rest, ""},
+      {"OpenUtau, made-up [#NEXT]", "[#SETTING]\n[#0000]\n", hao, "Length=0\n" + rest, ""},
+      {"lower-case rest", utau + "[#0003]\n", hao, "Length=480\nLyric=r\n", released},
+      {"a sung note in [#NEXT]", utau + "[#0003]\n", hao, "Length=480\nLyric=ma\n", ""},
+      {"a rest of 1", utau + "[#0003]\n", hao, "Length=1\n" + rest, ""},
+      {"a rest of -480", utau + "[#0003]\n", hao, "Length=-480\n" + rest, ""},
+      {"a rest without a Length", utau + "[#0003]\n", hao, rest, ""},
+      {"after a rest", utau + "[#0003]\n", "Length=480\nLyric=R\n", "Length=480\n" + rest, ""},
+      {"after a lyric of its own", utau + "[#0003]\n", "Length=480\nLyric=\x82\xa0\n",
+       "Length=480\n" + rest, ""},
+      {"after a -", utau + "[#PREV]\nLyric=hao\nNoteNum=62\nIntensity=90\n[#0003]\n",
+       "Length=480\nLyric=-\n", "Length=480\n" + rest, released},
+  };
+  for (const example& x : examples) {
+    const std::string selection = x.head + x.last;
+    const std::string result = convert(selection + "[#NEXT]\n" + x.next);
+    EXPECT_EQ(result, convert(selection) + x.added) << x.what;
+  }
+}
+
 TEST(PluginFile, ASplitUsesTheLinesHeldFromBeforeTheSelection) {
   EXPECT_EQ(convert("[#PREV]\nLength=480\nLyric=ba\nNoteNum=65\nIntensity=50\n"
                     "[#0001]\nLength=480\nLyric=R\n"),
