@@ -62,7 +62,10 @@ std::optional<double> find_ratio(const fs::path& settings_path, std::istream& in
   }
   if (!settings.bad_ratio_line.empty()) {
     err << "kalvetta-plugin: " << settings.bad_ratio_line << " in " << name_of(settings_path)
-        << " is not a number, so the ratio is asked for\n";
+        << (settings.bad_ratio_has_comma
+                ? " is written with a comma, so the ratio is asked for. Please write the number "
+                  "with a point, such as 0.8.\n"
+                : " is not a number, so the ratio is asked for\n");
     err.flush();
     outcome.reported = true;
   }

@@ -76,10 +76,12 @@ plugin_settings parse_plugin_settings(std::string_view text) {
       settings.ratio = ratio;
       settings.ratio_text = value;
       settings.bad_ratio_line.clear();
+      settings.bad_ratio_has_comma = false;
     } else {
       settings.ratio.reset();
       settings.ratio_text.clear();
       settings.bad_ratio_line = line;
+      settings.bad_ratio_has_comma = has_decimal_comma(value);
     }
   }
   return settings;

@@ -19,6 +19,8 @@ struct plugin_settings {
   std::string ratio_text;
   // A "ratio=" line whose value is not a number, as written; empty if none.
   std::string bad_ratio_line;
+  // Whether that value writes its number with a decimal comma (0,8).
+  bool bad_ratio_has_comma = false;
 };
 
 // The settings in the text of a settings file: lines of key=value (the key
