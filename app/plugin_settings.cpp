@@ -93,4 +93,14 @@ plugin_settings read_plugin_settings(const std::filesystem::path& path) {
   return parse_plugin_settings(text);
 }
 
+std::filesystem::path find_plugin_settings(const std::vector<std::filesystem::path>& folders) {
+  for (const std::filesystem::path& folder : folders) {
+    std::error_code ec;
+    const std::filesystem::path path = folder / plugin_settings_name;
+    if (std::filesystem::is_regular_file(path, ec)) return path;
+  }
+  return folders.empty() ? std::filesystem::path(plugin_settings_name)
+                         : folders.front() / plugin_settings_name;
+}
+
 }  // namespace kalvetta

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kalvetta {
 
@@ -30,5 +31,9 @@ plugin_settings parse_plugin_settings(std::string_view text);
 
 // The settings in the file `path`; none when it cannot be read.
 plugin_settings read_plugin_settings(const std::filesystem::path& path);
+
+// The settings file in the first of `folders` that holds one, else the one
+// that the first folder would hold.
+std::filesystem::path find_plugin_settings(const std::vector<std::filesystem::path>& folders);
 
 }  // namespace kalvetta
