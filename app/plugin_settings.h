@@ -1,5 +1,6 @@
 // The settings file that lets kalvetta-plugin run without asking: a line
-// "ratio=NUMBER" in kalvetta-plugin.ini beside the program.
+// "ratio=NUMBER" in kalvetta-plugin.ini, in the folder the program was
+// started from or beside the program file.
 #pragma once
 
 #include <filesystem>
@@ -10,7 +11,7 @@
 
 namespace kalvetta {
 
-// The name of the settings file, looked for beside the program.
+// The name of the settings file.
 inline constexpr std::string_view plugin_settings_name = "kalvetta-plugin.ini";
 
 struct plugin_settings {
