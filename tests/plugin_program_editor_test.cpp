@@ -106,6 +106,37 @@ TEST_F(Editor, UtauGetsTheReleaseOfTheRestAfterTheSelection) {
   EXPECT_EQ(total_length(applied), total_length(selection_and_next));
 }
 
+TEST_F(Editor, ConvertedPieceByPieceARestAfterADashAfterARestStaysARest) {
+  const auto note = [](const std::string& header, const std::string& lyric) {
+    return header + "\r\nLength=480\r\nLyric=" + lyric + "\r\nNoteNum=60\r\nIntensity=100\r\n";
+  };
+  const std::string head = "[#VERSION]\r\nUST Version1.20\r\n[#SETTING]\r\nTempo=120.00\r\n";
+  const std::string whole = head + note("[#0000]", "wo") + note("[#0001]", "R") +
+                            note("[#0002]", "-") + note("[#0003]", "R") + note("[#0004]", "yi");
+  write_file(dir_ / "whole.tmp", whole);
+  ASSERT_EQ(run_plugin({"whole.tmp"}, "0.8\n").status, 0);
+  const std::vector<std::string> expected = apply(whole, read_file(dir_ / "whole.tmp"));
+  EXPECT_EQ(expected, (std::vector<std::string>{"- wo", "o R", "R", "o o", "R", "- yi"}));
+
+  const std::string first = head + note("[#0000]", "wo") + note("[#0001]", "R") +
+                            note("[#0002]", "-") + note("[#NEXT]", "R");
+  write_file(dir_ / "first.tmp", first);
+  ASSERT_EQ(run_plugin({"first.tmp"}, "0.8\n").status, 0);
+  const std::string first_result = read_file(dir_ / "first.tmp");
+  EXPECT_EQ(first_result.find("[#NEXT]"), std::string::npos) << first_result;
+  std::vector<std::string> pieces = apply(first, first_result);
+  ASSERT_EQ(pieces.back(), "o o");
+
+  const std::string second =
+      head + note("[#PREV]", "o o") + note("[#0003]", "R") + note("[#0004]", "yi");
+  write_file(dir_ / "second.tmp", second);
+  ASSERT_EQ(run_plugin({"second.tmp"}, "0.8\n").status, 0);
+  for (const std::string& lyric : apply(second, read_file(dir_ / "second.tmp"))) {
+    pieces.push_back(lyric);
+  }
+  EXPECT_EQ(pieces, expected);
+}
+
 TEST_F(Editor, ARefusalNoConsoleShowsIsWrittenToTheLogBesideTheSettings) {
   write_file(dir_ / "temp.tmp", openutau_gaps);
   const fs::path log = bin() / "kalvetta-plugin.log";
