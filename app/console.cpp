@@ -76,6 +76,18 @@ std::optional<double> parse_ratio(std::string_view entry) {
   return negative ? -value : value;
 }
 
+bool has_decimal_comma(std::string_view entry) {
+  std::string_view text = skip_spaces(entry);
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+  double value = 0;
+  const char* const end = text.data() + text.size();
+  const char* const after =
+      std::from_chars(text.data(), end, value, std::chars_format::general).ptr;
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  return after != text.data() && end - after >= 2 && digit(after[-1]) && after[0] == ',' &&
+         digit(after[1]);
+}
+
 std::optional<double> read_ratio(std::istream& in, std::ostream& out) {
   std::string line;
   bool first = true;
@@ -84,6 +96,11 @@ std::optional<double> read_ratio(std::istream& in, std::ostream& out) {
     const std::string_view entry = first ? skip_byte_order_mark(line) : std::string_view(line);
     first = false;
     if (skip_spaces(entry).empty()) continue;
+    if (has_decimal_comma(entry)) {
+      out << "Please write the number with a point, such as 0.8.\n";
+      out.flush();
+      continue;
+    }
     if (const auto ratio = parse_ratio(entry)) return ratio;
     out << "Please enter a number, such as 0.8.\n";
     out.flush();

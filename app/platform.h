@@ -72,6 +72,8 @@ class output_file {
   // Creates `path`, which must not exist yet (std::errc::file_exists if it
   // does), and opens it. The file may be deleted by name while it is open.
   std::error_code create_new(const std::filesystem::path& path);
+  // Opens `path` to write at its end, creating it if need be.
+  std::error_code open_to_append(const std::filesystem::path& path);
   // Writes all `size` bytes, or fails.
   std::error_code write(const char* data, std::size_t size);
   // Asks the system to start storing the `size` bytes at `offset` on the
@@ -106,6 +108,12 @@ struct console_facts {
   bool input_is_console = false;
 };
 console_facts this_console();
+
+// Whether standard error is a terminal or a console, where a user may read it.
+bool error_is_terminal();
+
+// The local time now, as "2026-12-24 13:05:00".
+std::string local_time_text();
 
 // Lets the console show the UTF-8 the program prints while it lives, and
 // leaves the console as it found it.

@@ -9,7 +9,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <system_error>
 
@@ -168,6 +170,11 @@ std::error_code output_file::create_new(const std::filesystem::path& path) {
   return open_file(path, O_EXCL, handle_);
 }
 
+std::error_code output_file::open_to_append(const std::filesystem::path& path) {
+  close();
+  return open_file(path, O_APPEND, handle_);
+}
+
 std::error_code output_file::write(const char* data, std::size_t size) {
   const int fd = static_cast<int>(handle_);
   while (size > 0) {
@@ -204,6 +211,17 @@ std::error_code output_file::close() {
 }
 
 console_facts this_console() { return {}; }
+
+bool error_is_terminal() { return ::isatty(::fileno(stderr)) == 1; }
+
+std::string local_time_text() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  char text[32] = "";
+  if (::localtime_r(&now, &local) != nullptr)
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  return text;
+}
 
 console_session::console_session() = default;
 console_session::~console_session() = default;

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <ctime>
 #include <cwchar>
 #include <string>
 
@@ -159,6 +161,17 @@ std::error_code output_file::create_new(const std::filesystem::path& path) {
   return open_file(path, CREATE_NEW, handle_);
 }
 
+std::error_code output_file::open_to_append(const std::filesystem::path& path) {
+  close();
+  if (const std::error_code error = open_file(path, OPEN_ALWAYS, handle_)) return error;
+  if (SetFilePointerEx(reinterpret_cast<HANDLE>(handle_), LARGE_INTEGER{}, nullptr, FILE_END)) {
+    return {};
+  }
+  const std::error_code error = last_error();
+  close();
+  return error;
+}
+
 std::error_code output_file::write(const char* data, std::size_t size) {
   const HANDLE file = reinterpret_cast<HANDLE>(handle_);
   while (size > 0) {
@@ -193,6 +206,16 @@ console_facts this_console() {
   facts.input_is_console = input != nullptr && input != INVALID_HANDLE_VALUE &&
                            GetFileType(input) == FILE_TYPE_CHAR && GetConsoleMode(input, &mode);
   return facts;
+}
+
+bool error_is_terminal() { return _isatty(_fileno(stderr)) != 0; }
+
+std::string local_time_text() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  char text[32] = "";
+  if (localtime_s(&local, &now) == 0) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  return text;
 }
 
 console_session::console_session() : previous_output_code_page_(GetConsoleOutputCP()) {

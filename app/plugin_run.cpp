@@ -27,12 +27,15 @@ const std::string_view plugin_usage_text =
     "\n"
     "It asks for one number: the volume of each release note compared to the\n"
     "note before it (0.8 gives four fifths). A line ratio=0.8 in\n"
-    "kalvetta-plugin.ini beside the program gives it instead, and nothing is asked.\n"
+    "kalvetta-plugin.ini gives it instead, and nothing is asked; that file is\n"
+    "looked for in the folder the plugin is started from, then beside the program.\n"
     "\n"
     "Exit status: 0 when FILE was converted or held no selected note, 1 when it\n"
     "could not be read or written or no number came, 2 when not given one FILE or\n"
     "given a .ust song. FILE is changed only when the status is 0. A run stopped\n"
-    "by a signal ends with that signal, and FILE stays as it was.\n";
+    "by a signal ends with that signal, and FILE stays as it was. When no console\n"
+    "shows them, the messages of a run that fails or refuses are also added to\n"
+    "kalvetta-plugin.log beside kalvetta-plugin.ini.\n";
 
 namespace {
 
@@ -62,7 +65,10 @@ std::optional<double> find_ratio(const fs::path& settings_path, std::istream& in
   }
   if (!settings.bad_ratio_line.empty()) {
     err << "kalvetta-plugin: " << settings.bad_ratio_line << " in " << name_of(settings_path)
-        << " is not a number, so the ratio is asked for\n";
+        << (settings.bad_ratio_has_comma
+                ? " is written with a comma, so the ratio is asked for. Please write the number "
+                  "with a point, such as 0.8.\n"
+                : " is not a number, so the ratio is asked for\n");
     err.flush();
     outcome.reported = true;
   }

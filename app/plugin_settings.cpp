@@ -76,10 +76,12 @@ plugin_settings parse_plugin_settings(std::string_view text) {
       settings.ratio = ratio;
       settings.ratio_text = value;
       settings.bad_ratio_line.clear();
+      settings.bad_ratio_has_comma = false;
     } else {
       settings.ratio.reset();
       settings.ratio_text.clear();
       settings.bad_ratio_line = line;
+      settings.bad_ratio_has_comma = has_decimal_comma(value);
     }
   }
   return settings;
@@ -89,6 +91,16 @@ plugin_settings read_plugin_settings(const std::filesystem::path& path) {
   std::string text;
   if (read_whole_file(path, text)) return {};
   return parse_plugin_settings(text);
+}
+
+std::filesystem::path find_plugin_settings(const std::vector<std::filesystem::path>& folders) {
+  for (const std::filesystem::path& folder : folders) {
+    std::error_code ec;
+    const std::filesystem::path path = folder / plugin_settings_name;
+    if (std::filesystem::is_regular_file(path, ec)) return path;
+  }
+  return folders.empty() ? std::filesystem::path(plugin_settings_name)
+                         : folders.front() / plugin_settings_name;
 }
 
 }  // namespace kalvetta

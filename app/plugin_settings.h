@@ -1,15 +1,17 @@
 // The settings file that lets kalvetta-plugin run without asking: a line
-// "ratio=NUMBER" in kalvetta-plugin.ini beside the program.
+// "ratio=NUMBER" in kalvetta-plugin.ini, in the folder the program was
+// started from or beside the program file.
 #pragma once
 
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kalvetta {
 
-// The name of the settings file, looked for beside the program.
+// The name of the settings file.
 inline constexpr std::string_view plugin_settings_name = "kalvetta-plugin.ini";
 
 struct plugin_settings {
@@ -19,6 +21,8 @@ struct plugin_settings {
   std::string ratio_text;
   // A "ratio=" line whose value is not a number, as written; empty if none.
   std::string bad_ratio_line;
+  // Whether that value writes its number with a decimal comma (0,8).
+  bool bad_ratio_has_comma = false;
 };
 
 // The settings in the text of a settings file: lines of key=value (the key
@@ -28,5 +32,9 @@ plugin_settings parse_plugin_settings(std::string_view text);
 
 // The settings in the file `path`; none when it cannot be read.
 plugin_settings read_plugin_settings(const std::filesystem::path& path);
+
+// The settings file in the first of `folders` that holds one, else the one
+// that the first folder would hold.
+std::filesystem::path find_plugin_settings(const std::vector<std::filesystem::path>& folders);
 
 }  // namespace kalvetta

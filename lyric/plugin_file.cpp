@@ -1,5 +1,6 @@
 #include "lyric/plugin_file.h"
 
+#include <cstdint>
 #include <string>
 
 #include "lyric/byte_order_mark.h"
@@ -46,20 +47,136 @@ void copy_line(std::string_view line, std::string& padded, line_writer& out) {
   out.line(std::string_view(padded).substr(0, line.size()));
 }
 
-// The lyric of a line of [#PREV], if it is a Lyric line as the converter
-// reads one.
+// The lyric of a line of [#PREV] or [#NEXT], if it is a Lyric line as the
+// converter reads one.
 std::optional<std::string_view> lyric_of(std::string_view line) {
   constexpr std::string_view key = "Lyric=";
   if (find_keys(line) != lyric_key || !line.starts_with(key)) return std::nullopt;
   return line.substr(key.size());
 }
 
-// Sets where the first selected note starts, from the last lyric of [#PREV].
-void continue_after(vcv_state& state, const std::optional<std::string>& prev_lyric) {
-  const auto vowel = prev_lyric ? vowel_left_by(*prev_lyric) : std::nullopt;
-  if (vowel) state.last = *vowel;
-  state.last2 = vowel ? 0 : 1;
+// The lyric of a selected line, if the converter takes the line for a lyric.
+std::optional<std::string_view> converted_lyric(std::string_view line) {
+  const key_set keys = find_keys(line);
+  if ((keys & lyric_key) == 0 || (keys & (length_key | intensity_key)) != 0) return std::nullopt;
+  return line.substr(6);
 }
+
+bool is_rest(std::string_view lyric) { return lyric == "R" || lyric == "r"; }
+
+// Whether `lyric` is a vowel written twice, as a "-" is converted: after a
+// sung syllable or after a rest, which the lyric cannot tell apart.
+bool is_repeated_vowel(std::string_view lyric) {
+  const std::size_t blank = lyric.find(' ');
+  if (blank == std::string_view::npos) return false;
+  const std::string_view vowel = lyric.substr(0, blank);
+  return vowel == lyric.substr(blank + 1) && find_vowel(vowel).has_value();
+}
+
+// The vowel of a release note as this program writes one ("o R"): it ends
+// the phrase, and a "-" after it repeats that vowel.
+std::optional<std::string_view> vowel_released_by(std::string_view lyric) {
+  if (!lyric.ends_with(" R")) return std::nullopt;
+  return find_vowel(lyric.substr(0, lyric.size() - 2));
+}
+
+constexpr padded_text insert_header("[#INSERT]");
+constexpr padded_text next_header("[#NEXT]");
+constexpr padded_text length_key_text("Length=");
+
+// One plugin file on its way through the converter, line by line.
+class plugin_conversion {
+ public:
+  plugin_conversion(vcv_state& state, line_writer& out) : state_(state), out_(out) {}
+
+  void line(std::string_view line) {
+    if (const auto opened = section_of(line)) open(*opened, line);
+    switch (section_) {
+      case plugin_section::settings:
+        copy_line(line, padded_, out_);
+        break;
+      case plugin_section::prev:
+        convert_line(state_, line, discarded_);
+        if (const auto lyric = lyric_of(line)) prev_lyric_ = *lyric;
+        break;
+      case plugin_section::notes:
+        selected_line(line);
+        break;
+      case plugin_section::next:
+        next_line(line);
+        break;
+    }
+  }
+
+  // Writes what the end of the selection adds: the release note of a rest
+  // in [#NEXT], where the editor applies [#NEXT].
+  void finish() {
+    if (!releases_into_next()) return;
+    convert_line(state_, *next_length_, discarded_);
+    if (!splits_rest(state_)) return;
+    out_.line(insert_header.view());
+    const std::int32_t remaining = write_release_note(state_, out_);
+    out_.line(next_header.view());
+    out_.number_line(length_key_text.view(), remaining);
+  }
+
+ private:
+  void open(plugin_section section, std::string_view header) {
+    if (section_ == plugin_section::prev) continue_after_prev();
+    section_ = section;
+    header = skip_byte_order_mark(header);
+    if (header == "[#VERSION]") has_version_ = true;
+    if (section == plugin_section::notes && !first_note_header_) first_note_header_ = header;
+  }
+
+  // Sets where the first selected note starts, from the last lyric of [#PREV].
+  void continue_after_prev() {
+    const std::string_view lyric = prev_lyric_ ? std::string_view(*prev_lyric_) : "";
+    const auto vowel = prev_lyric_ ? vowel_left_by(lyric) : std::nullopt;
+    if (const auto left = vowel ? vowel : vowel_released_by(lyric)) state_.last = *left;
+    state_.last2 = vowel ? 0 : 1;
+    // A "-" that continued a phrase before a rest would have had the rest
+    // released along with it (see finish), so a rest right after a repeated
+    // vowel is taken to follow a "-" that followed a rest.
+    rest_first_ends_phrase_ = is_repeated_vowel(lyric);
+  }
+
+  void selected_line(std::string_view line) {
+    if (const auto lyric = converted_lyric(line)) {
+      if (rest_first_ends_phrase_ && is_rest(*lyric)) state_.last2 = 1;
+      rest_first_ends_phrase_ = false;
+    }
+    convert_line(state_, line, out_);
+  }
+
+  void next_line(std::string_view line) {
+    if (find_keys(line) == length_key && line.starts_with("Length=")) next_length_ = line;
+    if (const auto lyric = lyric_of(line)) next_lyric_ = *lyric;
+  }
+
+  // OpenUtau applies no [#NEXT]; its files have no [#VERSION] and number
+  // the selected notes from [#0000].
+  bool applies_next() const { return has_version_ || first_note_header_ != "[#0000]"; }
+
+  bool releases_into_next() const {
+    return applies_next() && next_lyric_ && is_rest(*next_lyric_) && next_length_ &&
+           !rest_first_ends_phrase_;
+  }
+
+  vcv_state& state_;
+  line_writer& out_;
+  discarding_sink nowhere_;
+  line_writer discarded_{nowhere_};
+  std::string padded_;
+  plugin_section section_ = plugin_section::settings;
+  std::optional<std::string> prev_lyric_;
+  // Whether the first selected lyric, if it is a rest, is kept from being split.
+  bool rest_first_ends_phrase_ = false;
+  bool has_version_ = false;
+  std::optional<std::string> first_note_header_;
+  std::optional<std::string> next_length_;
+  std::optional<std::string> next_lyric_;
+};
 
 }  // namespace
 
@@ -98,32 +215,10 @@ std::optional<std::string_view> vowel_left_by(std::string_view lyric) {
 void convert_plugin_file(vcv_state& state, std::string_view text, line_writer& out) {
   state.options = vcv_options::plugin();
   start_file(state);
-  discarding_sink nowhere;
-  line_writer discarded(nowhere);
-  std::string padded;
-  plugin_section section = plugin_section::settings;
-  std::optional<std::string> prev_lyric;
+  plugin_conversion conversion(state, out);
   line_reader lines(text);
-  while (const auto line = lines.next()) {
-    if (const auto opened = section_of(*line)) {
-      if (section == plugin_section::prev) continue_after(state, prev_lyric);
-      section = *opened;
-    }
-    switch (section) {
-      case plugin_section::settings:
-        copy_line(*line, padded, out);
-        break;
-      case plugin_section::prev:
-        convert_line(state, *line, discarded);
-        if (const auto lyric = lyric_of(*line)) prev_lyric = *lyric;
-        break;
-      case plugin_section::notes:
-        convert_line(state, *line, out);
-        break;
-      case plugin_section::next:
-        break;
-    }
-  }
+  while (const auto line = lines.next()) conversion.line(*line);
+  conversion.finish();
 }
 
 }  // namespace kalvetta

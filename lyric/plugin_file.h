@@ -36,9 +36,13 @@ std::optional<std::string_view> vowel_left_by(std::string_view lyric);
 // Writes to `out` what an editor is to read back from the plugin file
 // `text`: [#VERSION] and [#SETTING] as they are; [#PREV] read but not
 // written, so that its lines are held and its lyric decides whether the
-// first selected note continues a phrase; the selected notes converted
-// as a song's notes, with vcv_options::plugin(); [#NEXT] left out. Sets
-// those options in `state` and starts it afresh with start_file.
+// first selected note continues a phrase (after a repeated vowel, a rest
+// first in the selection is not split); the selected notes converted as a
+// song's notes, with vcv_options::plugin(); [#NEXT] left out, unless it is
+// a rest that the last selected note's phrase would split and the file is
+// not OpenUtau's: then the release note follows as an [#INSERT] and
+// [#NEXT] gets the Length that remains. Sets those options in `state` and
+// starts it afresh with start_file.
 void convert_plugin_file(vcv_state& state, std::string_view text, line_writer& out);
 
 }  // namespace kalvetta

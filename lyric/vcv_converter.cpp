@@ -75,18 +75,20 @@ std::string release_alias_of(const vcv_state& state, const voicebank& bank) {
   return pattern ? release_alias(*pattern, state.last) : joined(state.last, "R");
 }
 
-// Whether the rest that `state` has come to is split into a release note.
-bool splits_rest(vcv_state& state) {
-  if (state.last2 != 0) return false;
+enum class rest_kind { split, plain, release_missing };
+
+// What becomes of a rest that `state` has come to: split into a release
+// note, a plain rest, or a plain rest since the voicebank lacks the release.
+rest_kind rest_kind_of(const vcv_state& state) {
+  if (state.last2 != 0) return rest_kind::plain;
   if (state.options.keep_short_rests && release_length(held_length_number(state)) < 1) {
-    return false;
+    return rest_kind::plain;
   }
   const voicebank* bank = state.options.bank;
-  if (bank == nullptr) return true;
-  const std::string release = release_alias_of(state, *bank);
-  if (bank->has_alias(release)) return true;
-  state.report.note(release, {});
-  return false;
+  if (bank != nullptr && !bank->has_alias(release_alias_of(state, *bank))) {
+    return rest_kind::release_missing;
+  }
+  return rest_kind::split;
 }
 
 // Finds the syllable `text` is, in the voicebank or the built-in table.
@@ -114,15 +116,21 @@ void convert_lyric(vcv_state& state, std::string_view line, line_writer& out) {
     state.last2 = 0;
   } else if (text == "-") {
     write_held_length(state, out);
-    if (bank != nullptr && !state.last.empty()) {
+    if (state.last.empty() && state.options.keep_lone_dash) {
+      out.line(line);
+    } else if (bank != nullptr && !state.last.empty()) {
       write_alias(out, choose_alias(*bank, {joined(state.last, state.last)}, state.report));
     } else {
       out.line(lyric_prefix.view(), state.last, blank.view(), state.last);
     }
   } else if (text == "R" || text == "r") {
-    if (splits_rest(state)) {
+    const rest_kind kind = rest_kind_of(state);
+    if (kind == rest_kind::split) {
       split_rest(state, out);
     } else {
+      if (kind == rest_kind::release_missing) {
+        state.report.note(release_alias_of(state, *bank), {});
+      }
       // A rest ends the phrase whether or not it is split.
       write_held_length(state, out);
       out.line(rest_lyric.view());
@@ -192,6 +200,16 @@ void convert_line(vcv_state& state, std::string_view line, line_writer& out) {
 }
 
 void split_rest(vcv_state& state, line_writer& out) {
+  const std::int32_t remaining = write_release_note(state, out);
+  out.line(state.options.insert_sections ? insert_section.view() : new_section.view());
+  out.number_line(length_prefix.view(), remaining);
+  out.line(rest_lyric.view());
+  state.last2 = 1;
+}
+
+bool splits_rest(const vcv_state& state) { return rest_kind_of(state) == rest_kind::split; }
+
+std::int32_t write_release_note(const vcv_state& state, line_writer& out) {
   // The intensity stands right after "Intensity=" at the start of its line.
   const std::int32_t lengthn = held_length_number(state);
   const std::int32_t intensityn =
@@ -208,10 +226,7 @@ void split_rest(vcv_state& state, line_writer& out) {
     out.line(state.notenum.view());
   }
   out.number_line(intensity_prefix.view(), intensityx);
-  out.line(state.options.insert_sections ? insert_section.view() : new_section.view());
-  out.number_line(length_prefix.view(), lengthn - lengthx);
-  out.line(rest_lyric.view());
-  state.last2 = 1;
+  return lengthn - lengthx;
 }
 
 stream_converter::stream_converter(std::size_t input_block) : scanner_(input_block) {}

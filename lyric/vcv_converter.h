@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "lyric/alias_choice.h"
@@ -27,13 +28,16 @@ struct vcv_options {
   // A split with no NoteNum line held leaves that line out rather than
   // writing an empty one.
   bool skip_missing_notenum = false;
+  // A "-" with no vowel before it to repeat is written as "-" rather than as
+  // a lyric of one blank, which an editor that trims its lines reads as none.
+  bool keep_lone_dash = false;
   // The singer's voicebank, whose vowels, replacements, release alias and
   // aliases the lyrics follow; none for the built-in table alone. It must
   // outlive the conversion.
   const voicebank* bank = nullptr;
 
   // The options of a plugin file: every difference at once.
-  static constexpr vcv_options plugin() { return {true, true, true}; }
+  static constexpr vcv_options plugin() { return {true, true, true, true}; }
 };
 
 // What the converter remembers between lines. One state serves a whole run:
@@ -70,6 +74,13 @@ void convert_line(vcv_state& state, std::string_view line, line_writer& out);
 // Writes the release note and the remaining rest in place of a rest that
 // follows a sung syllable.
 void split_rest(vcv_state& state, line_writer& out);
+
+// Whether a rest here, as long as the held Length line says, is split.
+bool splits_rest(const vcv_state& state);
+
+// Writes the Length, Lyric, NoteNum and Intensity lines of the release note
+// cut from a rest of the held Length; returns the length that remains.
+std::int32_t write_release_note(const vcv_state& state, line_writer& out);
 
 enum class convert_result { ok, read_failed, write_failed };
 

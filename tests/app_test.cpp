@@ -136,6 +136,27 @@ TEST(Ratio, AsksAgainUntilANumberComes) {
   EXPECT_EQ(rest, "0.9");
 }
 
+TEST(Ratio, ANumberWithADecimalCommaIsAskedForAgain) {
+  const std::pair<const char*, bool> entries[] = {
+      {"0,8", true},         {" 0,8\r", true}, {"-0,5", true},  {"1,", false},
+      {"1,5 dB", true},      {"0.8,5", true},  {"1e2,5", true}, {"0.,8", false},
+      {"0, 8", false},       {"0.8", false},   {",8", false},   {"abc,8", false},
+      {"0.8 or 0,9", false}, {"1,000", true},  {"", false},     {"inf,5", false},
+  };
+  for (const auto& [entry, comma] : entries) EXPECT_EQ(has_decimal_comma(entry), comma) << entry;
+
+  std::istringstream in("0,8\n1,5 dB\nabc\n0.75\n");
+  std::ostringstream out;
+  EXPECT_EQ(read_ratio(in, out), 0.75);
+  EXPECT_EQ(out.str(),
+            "Please write the number with a point, such as 0.8.\n"
+            "Please write the number with a point, such as 0.8.\n"
+            "Please enter a number, such as 0.8.\n");
+  std::istringstream only_comma("0,8\n");
+  std::ostringstream asked;
+  EXPECT_FALSE(read_ratio(only_comma, asked).has_value());
+}
+
 TEST(Ratio, SkipsAByteOrderMarkOnlyAtTheStart) {
   const std::pair<const char*, double> inputs[] = {
       {"\xEF\xBB\xBF"

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -150,6 +152,68 @@ TEST(PluginFile, TheLyricBeforeTheSelectionDecidesHowItStarts) {
   }
 }
 
+TEST(PluginFile, TheLyricBeforeTheSelectionDecidesWhatADashAndARestBecome) {
+  const std::pair<std::optional<std::string>, std::pair<lines, lines>> cases[] = {
+      {std::nullopt, {{"-", "ni"}, {"-", "- ni"}}},
+      {"R", {{"-", "ni"}, {"-", "- ni"}}},
+      {"\x82\xa0", {{"-"}, {"-"}}},
+      {"o R", {{"-", "R", "yi"}, {"o o", "R", "- yi"}}},
+      {"o o", {{"R", "yi"}, {"R", "- yi"}}},
+      {"a a", {{"r"}, {"R"}}},
+      {"ie ie", {{"R"}, {"R"}}},
+      {"o o", {{"-", "R"}, {"o o", "o R", "R"}}},
+      {"o o", {{"yi", "R"}, {"o yi", "i R", "R"}}},
+      {"wo", {{"R"}, {"o R", "R"}}},
+      {"- wo", {{"R"}, {"o R", "R"}}},
+      {"a ni", {{"R"}, {"i R", "R"}}},
+  };
+  for (const auto& [prev, selection] : cases) {
+    std::string file = "[#SETTING]\n";
+    if (prev) file += "[#PREV]\nLength=480\nLyric=" + *prev + "\n";
+    for (std::size_t i = 0; i < selection.first.size(); ++i) {
+      file += "[#000" + std::to_string(i + 1) + "]\nLength=480\nLyric=" + selection.first[i] + "\n";
+    }
+    const host_file result = testing::read_host_file(convert(file));
+    EXPECT_EQ(testing::lyrics(testing::apply_result(testing::read_host_file(file).notes, result)),
+              selection.second)
+        << (prev ? *prev : "no [#PREV]") << ", then " << join(selection.first, " ");
+  }
+}
+
+TEST(PluginFile, ARestAfterTheSelectionIsReleasedWhereTheEditorAppliesNext) {
+  const std::string released =
+      "[#INSERT]\r\nLength=120\r\nLyric=ao R\r\nNoteNum=62\r\nIntensity=72\r\n"
+      "[#NEXT]\r\nLength=360\r\n";
+  struct example {
+    std::string what, head, last, next, added;
+  };
+  const std::string utau = "[#VERSION]\nUST Version1.20\n[#SETTING]\n";
+  const std::string hao = "Length=480\nLyric=hao\nNoteNum=62\nIntensity=90\n";
+  const std::string rest = "Lyric=R\nNoteNum=64\nIntensity=100\n";
+  const example examples[] = {
+      {"UTAU", utau + "[#0003]\n", hao, "Length=480\n" + rest, released},
+      {"UTAU from the first note", utau + "[#0000]\n", hao, "Length=480\n" + rest, released},
+      {"UTAU without [#VERSION]", "[#SETTING]\n[#0003]\n", hao, "Length=480\n" + rest, released},
+      {"OpenUtau", "[#SETTING]\n[#0000]\n", hao, "Length=480\n" + rest, ""},
+      {"OpenUtau, made-up [#NEXT]", "[#SETTING]\n[#0000]\n", hao, "Length=0\n" + rest, ""},
+      {"lower-case rest", utau + "[#0003]\n", hao, "Length=480\nLyric=r\n", released},
+      {"a sung note in [#NEXT]", utau + "[#0003]\n", hao, "Length=480\nLyric=ma\n", ""},
+      {"a rest of 1", utau + "[#0003]\n", hao, "Length=1\n" + rest, ""},
+      {"a rest of -480", utau + "[#0003]\n", hao, "Length=-480\n" + rest, ""},
+      {"a rest without a Length", utau + "[#0003]\n", hao, rest, ""},
+      {"after a rest", utau + "[#0003]\n", "Length=480\nLyric=R\n", "Length=480\n" + rest, ""},
+      {"after a lyric of its own", utau + "[#0003]\n", "Length=480\nLyric=\x82\xa0\n",
+       "Length=480\n" + rest, ""},
+      {"after a -", utau + "[#PREV]\nLyric=hao\nNoteNum=62\nIntensity=90\n[#0003]\n",
+       "Length=480\nLyric=-\n", "Length=480\n" + rest, released},
+  };
+  for (const example& x : examples) {
+    const std::string selection = x.head + x.last;
+    const std::string result = convert(selection + "[#NEXT]\n" + x.next);
+    EXPECT_EQ(result, convert(selection) + x.added) << x.what;
+  }
+}
+
 TEST(PluginFile, ASplitUsesTheLinesHeldFromBeforeTheSelection) {
   EXPECT_EQ(convert("[#PREV]\nLength=480\nLyric=ba\nNoteNum=65\nIntensity=50\n"
                     "[#0001]\nLength=480\nLyric=R\n"),
@@ -185,37 +249,12 @@ TEST(PluginFile, FindsSections) {
   EXPECT_EQ(count_selected_notes("[#SETTING]\nTempo=120\n[#PREV]\nLyric=a\n[#NEXT]\nLyric=b"), 0u);
 }
 
-// A song of `notes` as an editor hands it over, with the notes before and
-// after the selection when there are any.
-std::string plugin_file(const std::vector<host_note>& notes, const host_note* prev,
-                        const host_note* next) {
-  std::string text = "[#SETTING]\r\nTempo=120.00\r\n";
-  const auto section = [&](const std::string& header, const host_note& note) {
-    text += header + "\r\n";
-    for (const auto& [key, value] : note.keys) text += key + "=" + value + "\r\n";
-  };
-  if (prev) section("[#PREV]", *prev);
-  for (std::size_t i = 0; i < notes.size(); ++i)
-    section("[#" + std::to_string(1000 + i) + "]", notes[i]);
-  if (next) section("[#NEXT]", *next);
-  return text;
-}
-
-std::vector<host_note> convert_selection(const std::vector<host_note>& notes, const host_note* prev,
-                                         const host_note* next) {
-  const std::string text = plugin_file(notes, prev, next);
-  const host_file result = testing::read_host_file(convert(text));
-  EXPECT_TRUE(result.lines_without_equals.empty());
-  return testing::apply_result(testing::read_host_file(text).notes, result);
-}
-
-TEST(PluginFile, ConvertingPieceByPieceGivesWhatConvertingWholeGives) {
-  const char* const song_lyrics[] = {"ni",       "hao", "R",   "wo", "-",     "shi", "R",
-                                     "R",        "la1", "xue", "-",  "sheng", "R",   "zhuang",
-                                     "\x82\xa0", "ai",  "yin", "-",  "-",     "R"};
+// The notes of `notes`, of assorted lengths, pitches and intensities, each
+// with the lyric it names.
+std::vector<host_note> song_of(const lines& notes) {
   std::vector<host_note> song;
   int pitch = 60;
-  for (const char* lyric : song_lyrics) {
+  for (const std::string& lyric : notes) {
     host_note note;
     note.keys = {{"Length", std::to_string(120 * (1 + pitch % 4))},
                  {"Lyric", lyric},
@@ -224,17 +263,96 @@ TEST(PluginFile, ConvertingPieceByPieceGivesWhatConvertingWholeGives) {
     song.push_back(note);
     pitch += 3;
   }
-  const std::vector<host_note> whole = convert_selection(song, nullptr, nullptr);
-  for (std::size_t half = 1; half < song.size(); ++half) {
-    const std::vector<host_note> first(song.begin(), song.begin() + static_cast<long>(half));
-    const std::vector<host_note> second(song.begin() + static_cast<long>(half), song.end());
-    std::vector<host_note> pieces = convert_selection(first, nullptr, &second.front());
-    const host_note before = pieces.back();
-    for (const host_note& note : convert_selection(second, &before, nullptr)) {
-      pieces.push_back(note);
+  return song;
+}
+
+// The notes of `song` from `first` up to `last` as UTAU hands them over,
+// numbered as in the song, with the notes before and after them.
+std::string plugin_file(const std::vector<host_note>& song, std::size_t first, std::size_t last) {
+  std::string text = "[#VERSION]\r\nUST Version1.20\r\n[#SETTING]\r\nTempo=120.00\r\n";
+  const auto section = [&](const std::string& header, const host_note& note) {
+    text += header + "\r\n";
+    for (const auto& [key, value] : note.keys) text += key + "=" + value + "\r\n";
+  };
+  if (first > 0) section("[#PREV]", song[first - 1]);
+  for (std::size_t i = first; i < last; ++i) {
+    const std::string number = std::to_string(i);
+    section("[#" + std::string(4 - std::min<std::size_t>(4, number.size()), '0') + number + "]",
+            song[i]);
+  }
+  if (last < song.size()) section("[#NEXT]", song[last]);
+  return text;
+}
+
+// `song` once UTAU applied what the plugin made of its notes from `first`
+// up to `last`, [#NEXT] included.
+std::vector<host_note> convert_part(const std::vector<host_note>& song, std::size_t first,
+                                    std::size_t last) {
+  const std::string text = plugin_file(song, first, last);
+  const host_file result = testing::read_host_file(convert(text));
+  EXPECT_TRUE(result.lines_without_equals.empty());
+  const auto at = [&](std::size_t i) { return song.begin() + static_cast<long>(i); };
+  std::vector<host_note> converted(song.begin(), at(first));
+  for (const host_note& note :
+       testing::apply_result(std::vector<host_note>(at(first), at(last)), result)) {
+    converted.push_back(note);
+  }
+  if (last < song.size()) converted.push_back(testing::apply_next(song[last], result));
+  if (last + 1 < song.size()) converted.insert(converted.end(), at(last + 1), song.end());
+  return converted;
+}
+
+// Each note's lyric, length and pitch, and a release note's intensity.
+lines notes_sung(const std::vector<host_note>& notes) {
+  lines sung;
+  for (const host_note& note : notes) {
+    const std::string lyric = note.value("Lyric").value_or("");
+    sung.push_back(lyric + " / " + note.value("Length").value_or("") + " / " +
+                   note.value("NoteNum").value_or(""));
+    if (lyric.ends_with(" R")) sung.back() += " / " + note.value("Intensity").value_or("");
+  }
+  return sung;
+}
+
+TEST(PluginFile, ConvertingPieceByPieceGivesWhatConvertingWholeGives) {
+  struct song_case {
+    lines notes;
+    // The lyrics that the two pieces get where the note before the second
+    // cannot tell what converting the song whole gives, by the split.
+    std::map<std::size_t, lines> cannot_tell;
+  };
+  const song_case songs[] = {
+      {{"ni", "hao",   "R", "wo",     "-",        "shi", "R",   "R", "la1", "xue",
+        "-",  "sheng", "R", "zhuang", "\x82\xa0", "ai",  "yin", "-", "-",   "R"},
+       {}},
+      // After a rest, "-" repeats the vowel before it but the phrase stays ended.
+      {{"wo", "R", "-", "R", "yi"}, {{2, {"- wo", "o R", "R", "-", "R", "- yi"}}}},
+      {{"R", "-", "ni", "R", "-", "-", "R", "hao", "-", "R"},
+       {{4, {"R", "-", "- ni", "i R", "R", "-", "-", "R", "- hao", "ao ao", "ao R", "R"}},
+        {5,
+         {"R", "-", "- ni", "i R", "R", "i i", "i i", "i R", "R", "- hao", "ao ao", "ao R", "R"}}}},
+      {{"ba", "-", "R", "-", "ma", "R", "-", "R"},
+       {{3, {"- ba", "a a", "a R", "R", "-", "- ma", "a R", "R", "a a", "R"}},
+        {4, {"- ba", "a a", "a R", "R", "a a", "a ma", "a R", "R", "a a", "R"}},
+        {6, {"- ba", "a a", "a R", "R", "a a", "- ma", "a R", "R", "-", "R"}}}},
+  };
+  for (const song_case& c : songs) {
+    const std::vector<host_note> song = song_of(c.notes);
+    const std::string name = join(c.notes, " ");
+    const std::vector<host_note> whole = convert_part(song, 0, song.size());
+    for (std::size_t half = 1; half < song.size(); ++half) {
+      const std::vector<host_note> first = convert_part(song, 0, half);
+      const std::size_t rest = half + first.size() - song.size();
+      const std::vector<host_note> pieces = convert_part(first, rest, first.size());
+      const auto told = c.cannot_tell.find(half);
+      if (told == c.cannot_tell.end()) {
+        EXPECT_EQ(notes_sung(pieces), notes_sung(whole)) << name << ", split before note " << half;
+      } else {
+        EXPECT_EQ(testing::lyrics(pieces), told->second) << name << ", split before note " << half;
+      }
+      EXPECT_EQ(testing::total_length(pieces), testing::total_length(song))
+          << name << ", split before note " << half;
     }
-    EXPECT_EQ(testing::lyrics(pieces), testing::lyrics(whole)) << "split before note " << half;
-    EXPECT_EQ(testing::total_length(pieces), testing::total_length(song)) << half;
   }
 }
 

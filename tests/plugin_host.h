@@ -1,6 +1,7 @@
 // How UTAU and OpenUtau read a plugin file and apply what a plugin wrote
 // back into it, as far as the tests need: note sections matched by order,
-// [#INSERT] adding a note, [#DELETE] removing one, keys left out unchanged.
+// [#INSERT] adding a note, [#DELETE] removing one, keys left out unchanged,
+// and (UTAU only) [#NEXT] changing the note after the selection.
 #pragma once
 
 #include <optional>
@@ -103,6 +104,15 @@ inline std::vector<host_note> apply_result(const std::vector<host_note>& selecte
   }
   for (; next < selected.size(); ++next) applied.push_back(selected[next]);
   return applied;
+}
+
+// The note after the selection once UTAU applied `result` to it: the keys
+// of a [#NEXT] written back replace its own. OpenUtau applies none.
+inline host_note apply_next(host_note next, const host_file& result) {
+  if (result.next) {
+    for (const auto& [key, value] : result.next->keys) next.set(key, value);
+  }
+  return next;
 }
 
 inline long total_length(const std::vector<host_note>& notes) {

@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/plugin_host.h"
-#include "tests/program_fixture.h"
+#include "tests/plugin_fixture.h"
 
 namespace {
 
@@ -39,46 +38,6 @@ const std::string openutau_file =
     "[#0003]\nLength=480\nLyric=wo\nNoteNum=60\nIntensity=100\n"
     "[#0004]\nLength=960\nLyric=R\nNoteNum=60\n"
     "[#NEXT]\nLength=480\nLyric=hao\nNoteNum=62\n";
-
-class Plugin : public Program {
- protected:
-  // Runs a copy of the plugin (see plugin()).
-  run_result run_plugin(const std::vector<std::string>& args, const std::string& input,
-                        const std::string& settings = {}) {
-    return run(args, input, {}, plugin(settings));
-  }
-
-  // A copy of the plugin in a folder of its own, beside a settings file
-  // holding `settings` unless that is empty.
-  std::string plugin(const std::string& settings = {}) {
-    const fs::path bin = dir_ / ".run" / "bin";
-    fs::create_directories(bin);
-    fs::copy_file(KALVETTA_PLUGIN_EXE, bin / "kalvetta-plugin",
-                  fs::copy_options::overwrite_existing);
-    fs::remove(bin / "kalvetta-plugin.ini");
-    if (!settings.empty()) write_file(bin / "kalvetta-plugin.ini", settings);
-    return (bin / "kalvetta-plugin").string();
-  }
-
-  // Checks that the host finds in `result` every note of `before` applied,
-  // with one inserted note per split rest and the selection as long as it
-  // was; returns the lyrics the selection then has.
-  std::vector<std::string> apply(const std::string& before, const std::string& result) {
-    const host_file input = read_host_file(before);
-    const host_file output = read_host_file(result);
-    EXPECT_TRUE(output.lines_without_equals.empty());
-    EXPECT_FALSE(output.prev.has_value());
-    EXPECT_FALSE(output.next.has_value());
-    EXPECT_EQ(output.settings, input.settings);
-    std::size_t inserted = 0;
-    for (const host_note& note : output.notes) inserted += note.header == "[#INSERT]";
-    EXPECT_EQ(output.notes.size() - inserted, input.notes.size());
-    const std::vector<host_note> applied = apply_result(input.notes, output);
-    EXPECT_EQ(applied.size(), input.notes.size() + inserted);
-    EXPECT_EQ(total_length(applied), total_length(input.notes));
-    return lyrics(applied);
-  }
-};
 
 TEST_F(Plugin, ConvertsAUtauSelectionInPlace) {
   write_file(dir_ / "utau1234.tmp", utau_file);

@@ -57,5 +57,15 @@ TEST(PluginSettings, RejectsWhatIsNoRatio) {
   }
 }
 
+TEST(PluginSettings, TellsADecimalCommaFromOtherBadRatios) {
+  const std::pair<std::string, bool> texts[] = {
+      {"ratio=0,8\n", true}, {" Ratio = 1,5 \r\n", true},     {"ratio=0.8 dB\n", false},
+      {"ratio=,8\n", false}, {"ratio=0,8\nratio=x\n", false}, {"ratio=0,8\nratio=0.5\n", false},
+  };
+  for (const auto& [text, comma] : texts) {
+    EXPECT_EQ(parse_plugin_settings(text).bad_ratio_has_comma, comma) << text;
+  }
+}
+
 }  // namespace
 }  // namespace kalvetta

@@ -106,6 +106,24 @@ TEST_F(Program, AsksAgainForTheRatioUntilItIsANumber) {
   EXPECT_NE(read_file(dir_ / "demo_VCV.ust").find("\r\nIntensity=45\r\n"), std::string::npos);
 }
 
+TEST_F(Program, AsksAgainForARatioWrittenWithADecimalComma) {
+  write_file(dir_ / "demo.ust", demo_input);
+  const run_result r = run({"demo.ust"}, "0,8\r\n0.8\r\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, greeting + "Please write the number with a point, such as 0.8.\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(read_file(dir_ / "demo_VCV.ust"), demo_output);
+
+  // With no other answer, nothing is converted, not even with the ratio 0.
+  fs::remove(dir_ / "demo_VCV.ust");
+  const run_result refused = run({"demo.ust"}, "0,8\n");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out, greeting + "Please write the number with a point, such as 0.8.\n");
+  EXPECT_NE(refused.err.find("no volume ratio"), std::string::npos) << refused.err;
+  EXPECT_EQ(read_file(dir_ / "demo.ust"), demo_input);
+  EXPECT_EQ(names(), (std::set<std::string>{"demo.ust"}));
+}
+
 TEST_F(Program, SkipsAByteOrderMarkBeforeTheRatio) {
   write_file(dir_ / "demo.ust", demo_input);
   const run_result r = run({"demo.ust"},

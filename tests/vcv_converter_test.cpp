@@ -185,6 +185,10 @@ TEST(VcvConverter, PluginOptionsKeepShortRestsAndAddInsertSections) {
           {"a rest with no Length line held is too short to split",
            {"Lyric=ba", "Lyric=R", "Lyric=a"},
            {"Lyric=- ba", "Lyric=R", "Lyric=- a"}},
+          {"a - with no vowel before it stays -, and the phrase still starts after it",
+           {"Length=480", "Lyric=-", "Lyric=R", "Lyric=-", "Lyric=ba", "Lyric=-"},
+           {"Length=480", "Lyric=-", "Length=480", "Lyric=R", "Length=480", "Lyric=-", "Length=480",
+            "Lyric=- ba", "Length=480", "Lyric=a a"}},
       },
       vcv_options::plugin());
 }

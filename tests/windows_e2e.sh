@@ -122,6 +122,26 @@ left=$(ls -A . bin | tr '\n' ' ')
 [ "$left" = ".: bin ref stderr.txt stdout.txt utau1.tmp utau2.tmp  bin: kalvetta-plugin.exe kalvetta-plugin.ini " ] \
   || fail "the plugin left other files: $left"
 
+# A decimal comma is asked about again; a refusal that no console shows is
+# also written, dated, to the log beside the exe, and the file stays as it was.
+mkdir -p "$work/plugin-log/bin"
+cp "$plugin_exe" "$work/plugin-log/bin/"
+cd "$work/plugin-log"
+printf '%s' "${selection%_}" > utau3.tmp
+status=0
+printf '0,8\r\n0.8\r\n' | "$wine_run" bin/kalvetta-plugin.exe utau3.tmp > stdout.txt 2> stderr.txt || status=$?
+[ "$status" = 0 ] || fail "plugin after a decimal comma: exit status $status: $(cat stderr.txt)"
+grep -q 'Please write the number with a point, such as 0.8.' stdout.txt \
+  || fail "no hint after a decimal comma: $(cat stdout.txt)"
+cmp -s utau3.tmp "$work/plugin/ref/utau1.tmp" || fail "the plugin's result after a decimal comma differs"
+printf '%s' "${selection%_}" > utau4.tmp
+status=0
+"$wine_run" bin/kalvetta-plugin.exe utau4.tmp < /dev/null > stdout.txt 2> stderr.txt || status=$?
+[ "$status" = 1 ] || fail "plugin without a ratio: exit status $status"
+cmp -s utau4.tmp <(printf '%s' "${selection%_}") || fail "a refused plugin run changed its file"
+grep -qE '^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} kalvetta-plugin: no volume ratio was entered, so utau4.tmp was left as it was'$'\r''$' \
+  bin/kalvetta-plugin.log || fail "the refusal is not in the log: $(cat bin/kalvetta-plugin.log 2>&1)"
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures failed"
   exit 1
