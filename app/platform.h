@@ -20,6 +20,11 @@ namespace kalvetta {
 // and plain bytes elsewhere, as are the names the program prints.
 std::filesystem::path path_from_arg(std::string_view arg);
 
+// The folder or file that a setting written by another program names: on
+// Windows as UTF-8 when it is valid UTF-8, else in the system's code page,
+// as UTAU writes paths; elsewhere as plain bytes.
+std::filesystem::path path_from_setting(std::string_view bytes);
+
 // The name of `path` spelt as the program prints names (see path_from_arg).
 std::string name_of(const std::filesystem::path& path);
 

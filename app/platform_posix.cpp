@@ -100,6 +100,8 @@ std::filesystem::path path_from_arg(std::string_view arg) {
   return std::filesystem::path(std::string(arg));
 }
 
+std::filesystem::path path_from_setting(std::string_view bytes) { return path_from_arg(bytes); }
+
 std::vector<std::string> program_args(int argc, char** argv) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }

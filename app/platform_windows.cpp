@@ -106,6 +106,20 @@ std::filesystem::path path_from_arg(std::string_view arg) {
       std::u8string(reinterpret_cast<const char8_t*>(arg.data()), arg.size()));
 }
 
+std::filesystem::path path_from_setting(std::string_view bytes) {
+  if (bytes.empty()) return {};
+  const int size = static_cast<int>(bytes.size());
+  for (const UINT page : {static_cast<UINT>(CP_UTF8), static_cast<UINT>(CP_ACP)}) {
+    const DWORD flags = page == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
+    const int wide = MultiByteToWideChar(page, flags, bytes.data(), size, nullptr, 0);
+    if (wide <= 0) continue;
+    std::wstring text(static_cast<std::size_t>(wide), L'\0');
+    MultiByteToWideChar(page, flags, bytes.data(), size, text.data(), wide);
+    return std::filesystem::path(text);
+  }
+  return {};
+}
+
 std::string name_of(const std::filesystem::path& path) {
   const std::wstring& wide = path.native();
   return utf8_from_wide(wide.c_str(), static_cast<int>(wide.size()));

@@ -3,11 +3,14 @@
 #include <optional>
 #include <sstream>
 #include <system_error>
+#include <utility>
 
+#include "app/alias_report_text.h"
 #include "app/console.h"
 #include "app/failure.h"
 #include "app/platform.h"
 #include "app/plugin_settings.h"
+#include "app/voicebank_files.h"
 #include "app/whole_file.h"
 #include "app/write_over.h"
 #include "lyric/plugin_file.h"
@@ -55,9 +58,9 @@ bool ends_with_ust_in_any_case(std::string_view name) {
 }
 
 // The ratio from the settings file, or else from the user.
-std::optional<double> find_ratio(const fs::path& settings_path, std::istream& in, std::ostream& out,
-                                 std::ostream& err, run_outcome& outcome) {
-  const plugin_settings settings = read_plugin_settings(settings_path);
+std::optional<double> find_ratio(const plugin_settings& settings, const fs::path& settings_path,
+                                 std::istream& in, std::ostream& out, std::ostream& err,
+                                 run_outcome& outcome) {
   if (settings.ratio) {
     out << "Using the ratio " << settings.ratio_text << " from " << name_of(settings_path) << ".\n";
     out.flush();
@@ -76,8 +79,43 @@ std::optional<double> find_ratio(const fs::path& settings_path, std::istream& in
   return read_ratio(in, out);
 }
 
+bool is_off(std::string_view value) {
+  return value.size() == 3 && (value[0] | 0x20) == 'o' && (value[1] | 0x20) == 'f' &&
+         (value[2] | 0x20) == 'f';
+}
+
+// The folder that a VoiceDir value names. UTAU writes a voicebank of its
+// own voice folder as "%VOICE%NAME"; that folder lies beside its plugins
+// folder, two folders up from the plugin's own.
+fs::path voicebank_folder(std::string_view named, const fs::path& plugin_folder) {
+  constexpr std::string_view voice = "%VOICE%";
+  if (!named.starts_with(voice)) return path_from_setting(named);
+  return (plugin_folder / ".." / ".." / "voice" / path_from_setting(named.substr(voice.size())))
+      .lexically_normal();
+}
+
+// The voicebank the file's notes are converted for: the folder that the
+// settings file names, else the editor's VoiceDir; none when it is turned
+// off, not named, or cannot be used, which `out` is told in one line.
+std::optional<voicebank> find_voicebank(const plugin_settings& settings,
+                                        const fs::path& settings_path, std::string_view file,
+                                        std::ostream& out) {
+  const auto& chosen = settings.voicebank;
+  if (chosen && is_off(*chosen)) return std::nullopt;
+  const std::optional<std::string_view> named =
+      chosen && !chosen->empty() ? std::optional<std::string_view>(*chosen) : voice_dir_of(file);
+  if (!named || named->empty()) return std::nullopt;
+  loaded_voicebank loaded = load_voicebank(voicebank_folder(*named, settings_path.parent_path()));
+  if (!loaded.bank) {
+    out << "The voicebank cannot be used (" << loaded.problem
+        << "), so the built-in syllables serve.\n";
+    out.flush();
+  }
+  return std::move(loaded.bank);
+}
+
 // run_plugin, with the status alone.
-int convert_plugin_argument(const std::vector<std::string>& args, const fs::path& settings,
+int convert_plugin_argument(const std::vector<std::string>& args, const fs::path& settings_path,
                             std::istream& in, std::ostream& out, std::ostream& err,
                             run_outcome& outcome) {
   if (args.size() != 1) {
@@ -108,13 +146,16 @@ int convert_plugin_argument(const std::vector<std::string>& args, const fs::path
     outcome.reported = true;
     return 0;
   }
-  const std::optional<double> ratio = find_ratio(settings, in, out, err, outcome);
+  const plugin_settings settings = read_plugin_settings(settings_path);
+  const std::optional<double> ratio = find_ratio(settings, settings_path, in, out, err, outcome);
   if (!ratio) {
     err << "kalvetta-plugin: no volume ratio was entered, so " << name << " was left as it was\n";
     return 1;
   }
+  const std::optional<voicebank> bank = find_voicebank(settings, settings_path, original, out);
   vcv_state state;
   state.rate = *ratio;
+  if (bank) state.options.bank = &*bank;
   std::ostringstream converted;
   line_writer writer(converted);
   convert_plugin_file(state, original, writer);
@@ -123,6 +164,7 @@ int convert_plugin_argument(const std::vector<std::string>& args, const fs::path
     report(err, program, failure_of("write", name, {}, reason));
     return 1;
   }
+  if (bank) write_alias_report(out, name, state.report);
   outcome.converted = 1;
   return 0;
 }

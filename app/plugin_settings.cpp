@@ -16,11 +16,11 @@ std::string_view trim(std::string_view text) {
   return text;
 }
 
-bool is_ratio_key(std::string_view key) {
-  constexpr std::string_view ratio = "ratio";
-  if (key.size() != ratio.size()) return false;
+// Whether `key` is `name`, a lowercase key, in any case.
+bool is_key(std::string_view key, std::string_view name) {
+  if (key.size() != name.size()) return false;
   for (std::size_t i = 0; i < key.size(); ++i) {
-    if ((key[i] | 0x20) != ratio[i]) return false;
+    if ((key[i] | 0x20) != name[i]) return false;
   }
   return true;
 }
@@ -68,10 +68,13 @@ plugin_settings parse_plugin_settings(std::string_view text) {
     text = lf == std::string_view::npos ? std::string_view{} : text.substr(lf + 1);
     const std::size_t equals = line.find('=');
     if (line.empty() || line.front() == ';' || line.front() == '#' || line.front() == '[' ||
-        equals == std::string_view::npos || !is_ratio_key(trim(line.substr(0, equals)))) {
+        equals == std::string_view::npos) {
       continue;
     }
+    const std::string_view key = trim(line.substr(0, equals));
     const std::string_view value = trim(line.substr(equals + 1));
+    if (is_key(key, "voicebank")) settings.voicebank = value;
+    if (!is_key(key, "ratio")) continue;
     if (const auto ratio = whole_number(value)) {
       settings.ratio = ratio;
       settings.ratio_text = value;

@@ -23,11 +23,14 @@ struct plugin_settings {
   std::string bad_ratio_line;
   // Whether that value writes its number with a decimal comma (0,8).
   bool bad_ratio_has_comma = false;
+  // The value of the last "voicebank=" line: "off", or the folder to use
+  // instead of the one the editor names.
+  std::optional<std::string> voicebank;
 };
 
 // The settings in the text of a settings file: lines of key=value (the key
 // in any case, blanks around key and value allowed), ';' or '#' comments and
-// [section] lines ignored. The last ratio line counts.
+// [section] lines ignored. The last line of each key counts.
 plugin_settings parse_plugin_settings(std::string_view text);
 
 // The settings in the file `path`; none when it cannot be read.

@@ -64,20 +64,52 @@ std::optional<std::string_view> converted_lyric(std::string_view line) {
 
 bool is_rest(std::string_view lyric) { return lyric == "R" || lyric == "r"; }
 
+// `vowel` as the voicebank or the built-in table names a vowel, if either
+// does.
+std::optional<std::string_view> known_vowel(std::string_view vowel, const voicebank* bank) {
+  if (bank != nullptr) {
+    if (const auto named = bank->vowel_named(vowel)) return named;
+  }
+  return find_vowel(vowel);
+}
+
+// The vowel of `syllable`, in the voicebank or the built-in table.
+std::optional<std::string_view> vowel_of_syllable(std::string_view syllable,
+                                                  const voicebank* bank) {
+  if (bank != nullptr) {
+    const auto sung = find_sung(*bank, syllable);
+    return sung ? std::optional<std::string_view>(sung->vowel) : std::nullopt;
+  }
+  const auto found = find_syllable(syllable);
+  if (!found) return std::nullopt;
+  return fill_table().s1[static_cast<std::size_t>(*found)];
+}
+
 // Whether `lyric` is a vowel written twice, as a "-" is converted: after a
 // sung syllable or after a rest, which the lyric cannot tell apart.
-bool is_repeated_vowel(std::string_view lyric) {
+bool is_repeated_vowel(std::string_view lyric, const voicebank* bank) {
   const std::size_t blank = lyric.find(' ');
   if (blank == std::string_view::npos) return false;
   const std::string_view vowel = lyric.substr(0, blank);
-  return vowel == lyric.substr(blank + 1) && find_vowel(vowel).has_value();
+  return vowel == lyric.substr(blank + 1) && known_vowel(vowel, bank).has_value();
 }
 
-// The vowel of a release note as this program writes one ("o R"): it ends
-// the phrase, and a "-" after it repeats that vowel.
-std::optional<std::string_view> vowel_released_by(std::string_view lyric) {
-  if (!lyric.ends_with(" R")) return std::nullopt;
-  return find_vowel(lyric.substr(0, lyric.size() - 2));
+// The vowel of a release note as this program writes one ("o R", or as the
+// voicebank's end pattern says): it ends the phrase, and a "-" after it
+// repeats that vowel.
+std::optional<std::string_view> vowel_released_by(std::string_view lyric, const voicebank* bank) {
+  std::string_view pattern = "%v% R";
+  if (bank != nullptr && bank->end_pattern()) pattern = *bank->end_pattern();
+  const std::size_t mark = pattern.find("%v%");
+  if (mark == std::string_view::npos) return std::nullopt;
+  const std::string_view before = pattern.substr(0, mark);
+  const std::string_view after = pattern.substr(mark + 3);
+  if (lyric.size() <= before.size() + after.size() || !lyric.starts_with(before) ||
+      !lyric.ends_with(after)) {
+    return std::nullopt;
+  }
+  return known_vowel(lyric.substr(before.size(), lyric.size() - before.size() - after.size()),
+                     bank);
 }
 
 constexpr padded_text insert_header("[#INSERT]");
@@ -132,13 +164,14 @@ class plugin_conversion {
   // Sets where the first selected note starts, from the last lyric of [#PREV].
   void continue_after_prev() {
     const std::string_view lyric = prev_lyric_ ? std::string_view(*prev_lyric_) : "";
-    const auto vowel = prev_lyric_ ? vowel_left_by(lyric) : std::nullopt;
-    if (const auto left = vowel ? vowel : vowel_released_by(lyric)) state_.last = *left;
+    const voicebank* bank = state_.options.bank;
+    const auto vowel = prev_lyric_ ? vowel_left_by(lyric, bank) : std::nullopt;
+    if (const auto left = vowel ? vowel : vowel_released_by(lyric, bank)) state_.last = *left;
     state_.last2 = vowel ? 0 : 1;
     // A "-" that continued a phrase before a rest would have had the rest
     // released along with it (see finish), so a rest right after a repeated
     // vowel is taken to follow a "-" that followed a rest.
-    rest_first_ends_phrase_ = is_repeated_vowel(lyric);
+    rest_first_ends_phrase_ = is_repeated_vowel(lyric, bank);
   }
 
   void selected_line(std::string_view line) {
@@ -198,22 +231,37 @@ std::size_t count_selected_notes(std::string_view text) {
   return notes;
 }
 
-std::optional<std::string_view> vowel_left_by(std::string_view lyric) {
-  const syllable_table& table = fill_table();
-  if (const auto found = find_syllable(lyric)) return table.s1[static_cast<std::size_t>(*found)];
+std::optional<std::string_view> vowel_left_by(std::string_view lyric, const voicebank* bank) {
+  if (const auto vowel = vowel_of_syllable(lyric, bank)) return vowel;
   const std::size_t blank = lyric.find(' ');
   if (blank == std::string_view::npos) return std::nullopt;
   const std::string_view before = lyric.substr(0, blank);
   const std::string_view after = lyric.substr(blank + 1);
-  const auto vowel = find_vowel(before);
+  const auto vowel = known_vowel(before, bank);
   if (before != "-" && !vowel) return std::nullopt;
-  if (const auto found = find_syllable(after)) return table.s1[static_cast<std::size_t>(*found)];
+  if (const auto sung = vowel_of_syllable(after, bank)) return sung;
   if (vowel && after == before) return vowel;
   return std::nullopt;
 }
 
+std::optional<std::string_view> voice_dir_of(std::string_view text) {
+  constexpr std::string_view key = "VoiceDir=";
+  bool in_setting = false;
+  line_reader lines(text);
+  while (const auto line = lines.next()) {
+    if (section_of(*line)) {
+      in_setting = skip_byte_order_mark(*line) == "[#SETTING]";
+    } else if (in_setting && line->starts_with(key)) {
+      return line->substr(key.size());
+    }
+  }
+  return std::nullopt;
+}
+
 void convert_plugin_file(vcv_state& state, std::string_view text, line_writer& out) {
+  const voicebank* bank = state.options.bank;
   state.options = vcv_options::plugin();
+  state.options.bank = bank;
   start_file(state);
   plugin_conversion conversion(state, out);
   line_reader lines(text);

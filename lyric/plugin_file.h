@@ -27,11 +27,17 @@ std::optional<plugin_section> section_of(std::string_view line);
 std::size_t count_selected_notes(std::string_view text);
 
 // The vowel that the lyric of the note before the selection leaves for the
-// first selected note, as the table's s1 entry: that of a syllable ("ni"),
+// first selected note, as the table's s1 entry or the voicebank's `bank`
+// names it (none for the built-in table alone): that of a syllable ("ni"),
 // of a lyric this program writes for one ("- ni", or a vowel, a blank and
 // a syllable: "a ni"), or the vowel that a repeated vowel ("ie ie", written
 // for "-") repeats. Nothing when the selection starts a phrase.
-std::optional<std::string_view> vowel_left_by(std::string_view lyric);
+std::optional<std::string_view> vowel_left_by(std::string_view lyric,
+                                              const voicebank* bank = nullptr);
+
+// The value of the VoiceDir= line of the [#SETTING] section of the plugin
+// file `text`, as written; nothing when it has none.
+std::optional<std::string_view> voice_dir_of(std::string_view text);
 
 // Writes to `out` what an editor is to read back from the plugin file
 // `text`: [#VERSION] and [#SETTING] as they are; [#PREV] read but not
@@ -41,8 +47,8 @@ std::optional<std::string_view> vowel_left_by(std::string_view lyric);
 // song's notes, with vcv_options::plugin(); [#NEXT] left out, unless it is
 // a rest that the last selected note's phrase would split and the file is
 // not OpenUtau's: then the release note follows as an [#INSERT] and
-// [#NEXT] gets the Length that remains. Sets those options in `state` and
-// starts it afresh with start_file.
+// [#NEXT] gets the Length that remains. Sets those options in `state`,
+// keeping its voicebank, and starts it afresh with start_file.
 void convert_plugin_file(vcv_state& state, std::string_view text, line_writer& out);
 
 }  // namespace kalvetta

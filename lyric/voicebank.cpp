@@ -132,6 +132,13 @@ void voicebank::read_presamp(std::string_view text) {
       end_pattern_.emplace(line);
     }
   });
+  for (const auto& entry : vowels_) vowel_names_.insert(entry.second);
+}
+
+std::optional<std::string_view> voicebank::vowel_named(std::string_view vowel) const {
+  const auto found = vowel_names_.find(vowel);
+  if (found == vowel_names_.end()) return std::nullopt;
+  return std::string_view(*found);
 }
 
 void voicebank::add_oto(std::string_view text) {

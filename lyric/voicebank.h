@@ -63,6 +63,8 @@ class voicebank {
   bool has_vowels() const { return !vowels_.empty(); }
   // The vowel that a [VOWEL] line gives `lyric`, if any.
   std::optional<std::string_view> vowel_of(std::string_view lyric) const;
+  // The bank's own text of `vowel`, when some [VOWEL] line gives it.
+  std::optional<std::string_view> vowel_named(std::string_view vowel) const;
   // What the [REPLACE] section says `lyric` is sung from, if anything.
   std::optional<std::string_view> replacement_of(std::string_view lyric) const;
   // The alias of a release note as [ENDTYPE] writes it, "%v%" standing for
@@ -77,6 +79,7 @@ class voicebank {
 
  private:
   detail::text_map vowels_;
+  detail::text_set vowel_names_;
   detail::text_map replacements_;
   std::optional<std::string> end_pattern_;
   detail::text_set aliases_;

@@ -32,6 +32,14 @@ class Plugin : public Program {
     return (bin / "kalvetta-plugin").string();
   }
 
+  // What the plugin says when the voicebank that a file's VoiceDir names,
+  // "%VOICE%NAME" in UTAU's voice folder two folders above the plugin's,
+  // is not there.
+  std::string missing_voicebank_line(const std::string& name) const {
+    return "The voicebank cannot be used (cannot read " + (dir_ / "voice" / name).string() +
+           ": No such file or directory), so the built-in syllables serve.\n";
+  }
+
   // Checks that the host finds in `result` every note of `before` applied,
   // with one inserted note per split rest and the selection as long as it
   // was; returns the lyrics the selection then has.
