@@ -162,7 +162,9 @@ class plugin_conversion {
   }
 
   // Sets where the first selected note starts, from the last lyric of [#PREV].
+  // What [#PREV] wanted of the voicebank is not the selection's to report.
   void continue_after_prev() {
+    state_.report.clear();
     const std::string_view lyric = prev_lyric_ ? std::string_view(*prev_lyric_) : "";
     const voicebank* bank = state_.options.bank;
     const auto vowel = prev_lyric_ ? vowel_left_by(lyric, bank) : std::nullopt;
