@@ -142,6 +142,24 @@ cmp -s utau4.tmp <(printf '%s' "${selection%_}") || fail "a refused plugin run c
 grep -qE '^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} kalvetta-plugin: no volume ratio was entered, so utau4.tmp was left as it was'$'\r''$' \
   bin/kalvetta-plugin.log || fail "the refusal is not in the log: $(cat bin/kalvetta-plugin.log 2>&1)"
 
+# The voicebank that the file's VoiceDir names with a Windows path: its
+# vowels decide the lyrics, and what it lacks is reported.
+mkdir -p "$work/plugin-bank/bin" "$work/plugin-bank/bank/C4"
+cp "$plugin_exe" "$work/plugin-bank/bin/"
+cd "$work/plugin-bank"
+printf '[VOWEL]\r\ni0=i0=zi=100\r\nou=ou=hao=100\r\n[ENDTYPE]\r\n%%v%%_R\r\n' > bank/presamp.ini
+printf 'a.wav=i0 hao,0\r\nb.wav=ou_R,0\r\n' > bank/C4/oto.ini
+windows_bank="Z:$(printf '%s' "$work/plugin-bank/bank" | tr '/' '\\')"
+printf '[#SETTING]\r\nVoiceDir=%s\r\n[#PREV]\r\nLength=480\r\nLyric=zi\r\n[#0012]\r\nLength=480\r\nLyric=hao\r\nNoteNum=62\r\n[#0013]\r\nLength=480\r\nLyric=R\r\n[#0014]\r\nLength=480\r\nLyric=ni\r\n[#NEXT]\r\nLength=480\r\nLyric=a\r\n' \
+  "$windows_bank" > utau5.tmp
+status=0
+printf '0.8\r\n' | "$wine_run" bin/kalvetta-plugin.exe utau5.tmp > stdout.txt 2> stderr.txt || status=$?
+[ "$status" = 0 ] || fail "plugin with a voicebank: exit status $status: $(cat stderr.txt)"
+grep -q $'Lyric=i0 hao\r' utau5.tmp || fail "the voicebank's vowel was not used: $(cat utau5.tmp)"
+grep -q $'Lyric=ou_R\r' utau5.tmp || fail "the voicebank's release alias was not used"
+grep -q 'utau5.tmp: 0 lyrics sung from another alias, 1 not in the voicebank' stdout.txt \
+  || fail "no voicebank report: $(cat stdout.txt)"
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures failed"
   exit 1
