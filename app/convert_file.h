@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/file_sink.h"
+#include "lyric/lyric_readings.h"
 #include "lyric/vcv_converter.h"
 
 namespace kalvetta {
@@ -14,8 +15,11 @@ namespace kalvetta {
 // complete, so `output` is either the whole new file or as it was. Any
 // failure, an exception included, is reported on `err` in one line naming
 // the file; returns false then, ready for the next file. `sink` writes the
-// output, and is reused from file to file.
+// output, and is reused from file to file. With `loose`, the file is read
+// whole first, its lyrics are read loosely (lyric_readings.h), and `*loose`
+// gets what they were read as.
 bool convert_file(stream_converter& converter, file_sink& sink, vcv_state& state,
-                  std::string_view input, std::string_view output, std::ostream& err);
+                  std::string_view input, std::string_view output, std::ostream& err,
+                  loose_report* loose = nullptr);
 
 }  // namespace kalvetta

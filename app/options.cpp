@@ -14,6 +14,10 @@ program_options parse_options(const std::vector<std::string>& args) {
       ++i;
       break;
     }
+    if (arg == "--loose-lyrics") {
+      options.loose_lyrics = true;
+      continue;
+    }
     if (arg == voicebank && i + 1 < args.size()) {
       options.voicebank = args[++i];
     } else if (arg.starts_with(voicebank) && arg.size() > voicebank.size() &&

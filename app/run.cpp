@@ -8,6 +8,7 @@
 #include "app/convert_file.h"
 #include "app/failure.h"
 #include "app/file_sink.h"
+#include "app/loose_report_text.h"
 #include "app/options.h"
 #include "app/output_name.h"
 #include "app/platform.h"
@@ -18,7 +19,7 @@ namespace kalvetta {
 
 const std::string_view usage_text =
     "Usage: kalvetta FILE.ust...\n"
-    "       kalvetta --voicebank DIR FILE.ust...\n"
+    "       kalvetta [--voicebank DIR] [--loose-lyrics] FILE.ust...\n"
     "       kalvetta --help | --version\n"
     "\n"
     "Converts UTAU .ust files with plain pinyin lyrics (ni, hao) into lyrics for\n"
@@ -37,6 +38,10 @@ const std::string_view usage_text =
     "(vowels, replacements, release alias), the aliases of its oto.ini files and\n"
     "its prefix.map; lyrics it lacks are sung from another form or reported.\n"
     "\n"
+    "--loose-lyrics also reads lyrics typed in other forms: Ni, ni3, lu:, pinyin\n"
+    "with tone marks, and Hanzi, one a note, in UTF-8 or GBK files. After each\n"
+    "file it says what it read as pinyin and what it could not read.\n"
+    "\n"
     "Exit status: 0 when every .ust file was converted, 1 when any could not be\n"
     "read, written or converted, or when no number was entered, 2 for a voicebank\n"
     "that cannot be used (nothing is converted then). A run stopped by\n"
@@ -45,8 +50,8 @@ const std::string_view usage_text =
 
 namespace {
 
-void convert_all(const std::vector<std::string>& args, vcv_state& state, std::ostream& out,
-                 std::ostream& err, run_outcome& outcome) {
+void convert_all(const std::vector<std::string>& args, bool loose, vcv_state& state,
+                 std::ostream& out, std::ostream& err, run_outcome& outcome) {
   std::unique_ptr<stream_converter> converter;
   try {
     converter = std::make_unique<stream_converter>();
@@ -65,8 +70,10 @@ void convert_all(const std::vector<std::string>& args, vcv_state& state, std::os
       continue;
     }
     const std::string output = make_output_name(arg);
-    if (convert_file(*converter, sink, state, arg, output, err)) {
+    loose_report read;
+    if (convert_file(*converter, sink, state, arg, output, err, loose ? &read : nullptr)) {
       ++outcome.converted;
+      write_loose_report(out, output, read);
       if (state.options.bank != nullptr) write_alias_report(out, output, state.report);
     } else {
       outcome.status = 1;
@@ -111,7 +118,7 @@ run_outcome run(const std::vector<std::string>& args, std::istream& in, std::ost
   vcv_state state;
   state.rate = *ratio;
   if (loaded.bank) state.options.bank = &*loaded.bank;
-  convert_all(options.files, state, out, err, outcome);
+  convert_all(options.files, options.loose_lyrics, state, out, err, outcome);
   return outcome;
 }
 

@@ -8,6 +8,9 @@
 
 namespace kalvetta {
 
+// `text` without the blanks (space, tab) around it.
+std::string_view trim_blanks(std::string_view text);
+
 // The letters `typed` spells once loosened, for the caller to look up in the
 // syllable table or a voicebank's own lyrics: blanks (space, tab) around it
 // and one tone digit 0-5 at its end are dropped, ASCII letters lower-cased,

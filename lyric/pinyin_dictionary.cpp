@@ -55,6 +55,15 @@ std::uint16_t char_code(std::string_view character, hanzi_encoding encoding) {
   return static_cast<std::uint16_t>(found - d.utf8_keys.begin() + 1);
 }
 
+std::string utf8_of_key(std::uint32_t key) {
+  std::string bytes;
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    const auto byte = static_cast<char>((key >> shift) & 0xffu);
+    if (byte != 0 || !bytes.empty()) bytes.push_back(byte);
+  }
+  return bytes;
+}
+
 std::string_view reading_text(std::uint16_t reading) {
   const detail::pinyin_dictionary_data& d = the_pinyin_dictionary;
   const std::size_t begin = d.reading_offsets[reading];
@@ -113,6 +122,19 @@ bool is_gbk_double_byte(std::string_view text) {
 bool is_one_hanzi(std::string_view text, hanzi_encoding encoding) {
   if (encoding == hanzi_encoding::gbk) return is_gbk_double_byte(text);
   return !text.empty() && utf8_hanzi_length(text) == text.size();
+}
+
+std::optional<std::string> gbk_hanzi_as_utf8(std::string_view character) {
+  const detail::pinyin_dictionary_data& d = the_pinyin_dictionary;
+  if (const std::uint16_t code = char_code(character, hanzi_encoding::gbk)) {
+    return utf8_of_key(d.utf8_keys[code - 1u]);
+  }
+  if (!is_gbk_double_byte(character)) return std::nullopt;
+  const auto gbk = static_cast<std::uint16_t>(byte_at(character, 0) << 8 | byte_at(character, 1));
+  const auto found = std::lower_bound(d.unread_gbk_codes.begin(), d.unread_gbk_codes.end(), gbk);
+  if (found == d.unread_gbk_codes.end() || *found != gbk) return std::nullopt;
+  return utf8_of_key(
+      d.unread_gbk_utf8[static_cast<std::size_t>(found - d.unread_gbk_codes.begin())]);
 }
 
 std::optional<std::string_view> hanzi_reading(std::string_view character, hanzi_encoding encoding) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +28,11 @@ bool is_gbk_double_byte(std::string_view text);
 // Whether `text` is exactly one character that can have a reading: one UTF-8
 // Hanzi, or one GBK double-byte character.
 bool is_one_hanzi(std::string_view text, hanzi_encoding encoding);
+
+// The UTF-8 bytes of the Hanzi whose GBK double-byte code is `character`,
+// whether the dictionary reads it or not; nothing when it is no Hanzi (a
+// symbol, a kana, no character). For reports: lyrics are never transcoded.
+std::optional<std::string> gbk_hanzi_as_utf8(std::string_view character);
 
 // The most frequent reading of the one character whose bytes are
 // `character`, if the dictionary has that character.

@@ -27,6 +27,10 @@ struct pinyin_dictionary_data {
   // Reading r is reading_pool[reading_offsets[r], reading_offsets[r + 1]).
   std::span<const std::uint16_t> reading_offsets;
   std::string_view reading_pool;
+  // The GBK codes (lead byte highest) of the Hanzi of GBK that have no
+  // reading here, sorted, and the UTF-8 bytes of each, as in utf8_keys.
+  std::span<const std::uint16_t> unread_gbk_codes;
+  std::span<const std::uint32_t> unread_gbk_utf8;
 };
 
 inline constexpr std::size_t gbk_trail_count = 0xff - 0x40;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lyric/line_keys.h"
+#include "lyric/lyric_readings.h"
 #include "lyric/note_numbers.h"
 #include "lyric/syllable_table.h"
 
@@ -19,6 +20,7 @@ static_assert(line_scanner::slack >= line_writer::slack);
 static_assert(held_line::slack >= line_writer::slack);
 static_assert(vowel_slack >= line_writer::slack);
 static_assert(line_writer::slack >= syllable_slack);
+static_assert(lyric_readings::slack >= line_writer::slack);
 
 constexpr padded_text lyric_prefix("Lyric=");
 constexpr padded_text phrase_prefix("Lyric=- ");
@@ -99,9 +101,17 @@ std::optional<sung_syllable> find_sung_padded(const vcv_state& state, std::strin
   return sung_syllable{fill_table().s1[static_cast<std::size_t>(*found)], text};
 }
 
+// The text that the lyric `typed` is converted as when lyrics are read
+// loosely.
+std::string_view read_loosely(const vcv_state& state, std::string_view typed) {
+  return state.options.readings->next(
+      typed, [&state](std::string_view text) { return find_sung_padded(state, text).has_value(); });
+}
+
 void convert_lyric(vcv_state& state, std::string_view line, line_writer& out) {
   // The lyric is taken to start right after a leading "Lyric=".
-  const std::string_view text = line.substr(6);
+  std::string_view text = line.substr(6);
+  if (state.options.readings != nullptr) text = read_loosely(state, text);
   const voicebank* bank = state.options.bank;
   if (const auto found = find_sung_padded(state, text)) {
     write_held_length(state, out);

@@ -16,8 +16,10 @@
 
 namespace kalvetta {
 
-// How split rests are written. The defaults give kalvetta's own files; an
-// editor's plugin file needs each difference.
+class lyric_readings;
+
+// How split rests are written, and how lyrics are read. The defaults give
+// kalvetta's own files; an editor's plugin file needs each difference.
 struct vcv_options {
   // The section that a split adds is "[#INSERT]", which an editor applies
   // as a new note, rather than "[#0000]".
@@ -35,6 +37,10 @@ struct vcv_options {
   // aliases the lyrics follow; none for the built-in table alone. It must
   // outlive the conversion.
   const voicebank* bank = nullptr;
+  // The readings of the file's lyrics, taken one a Lyric line in place of
+  // its lyric as typed (see lyric_readings.h); none to take every lyric as
+  // typed. They must outlive the conversion.
+  lyric_readings* readings = nullptr;
 
   // The options of a plugin file: every difference at once.
   static constexpr vcv_options plugin() { return {true, true, true, true}; }
@@ -58,7 +64,8 @@ struct vcv_state {
   held_line intensity;
   // Ratio of a release note's intensity to the note before it.
   double rate = 1.0;
-  // How rests are split; set once per run.
+  // How rests are split and lyrics read; set once per run, but for the
+  // readings, which are each file's own.
   vcv_options options;
   // What this file's notes wanted of the voicebank and did not find.
   alias_report report;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,55 @@ TEST(PinyinDictionary, EveryCharacterIsFoundInBothEncodings) {
   }
   // Only characters outside GBK, such as U+3CC7, lack a GBK code.
   EXPECT_LE(without_gbk, 10u);
+}
+
+TEST(PinyinDictionary, ShowsEveryGbkHanziInUtf8) {
+  struct shown_case {
+    const char* gbk;
+    const char* utf8;  // nullptr for none
+  };
+  const shown_case cases[] = {
+      {"\xc4\xe3", "你"},
+      {"\xd0\xd0", "行"},
+      {"\xa9\x96", "〇"},
+      // Hanzi that the dictionary has no reading for.
+      {"\x81\x40", "丂"},
+      {"\xfe\x4f", "\xef\xa8\xa9"},  // U+FA29, a compatibility ideograph
+      {"\xa1\xa1", nullptr},         // the ideographic space
+      {"\xa4\xa2", nullptr},         // hiragana a
+      {"\xa3\xc1", nullptr},         // fullwidth A
+      {"\xa8\xa6", nullptr},         // e with acute
+      {"\x81\x7f", nullptr},
+      {"\xb3", nullptr},
+      {"\xb3\xa4\xb4", nullptr},
+      {"ab", nullptr},
+      {"", nullptr},
+  };
+  for (const shown_case& c : cases) {
+    const std::optional<std::string> shown = gbk_hanzi_as_utf8(c.gbk);
+    if (c.utf8 == nullptr) {
+      EXPECT_FALSE(shown.has_value()) << '"' << c.gbk << "\" -> " << shown.value_or("");
+    } else {
+      EXPECT_EQ(shown, c.utf8) << '"' << c.gbk << '"';
+    }
+  }
+}
+
+TEST(PinyinDictionary, EveryGbkHanziHasOneUtf8FormOfItsOwn) {
+  std::set<std::string> forms;
+  for (unsigned lead = 0x81; lead <= 0xfe; ++lead) {
+    for (unsigned trail = 0x40; trail <= 0xfe; ++trail) {
+      const std::string gbk{static_cast<char>(lead), static_cast<char>(trail)};
+      const std::optional<std::string> utf8 = gbk_hanzi_as_utf8(gbk);
+      if (!utf8) continue;
+      EXPECT_TRUE(is_one_hanzi(*utf8, hanzi_encoding::utf8)) << lead << ' ' << trail;
+      EXPECT_EQ(hanzi_reading(*utf8, hanzi_encoding::utf8), hanzi_reading(gbk, hanzi_encoding::gbk))
+          << *utf8;
+      EXPECT_TRUE(forms.insert(*utf8).second) << *utf8;
+    }
+  }
+  // The codes that Python's gbk codec decodes to a Hanzi.
+  EXPECT_EQ(forms.size(), 20924u);
 }
 
 }  // namespace

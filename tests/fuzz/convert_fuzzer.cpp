@@ -4,8 +4,11 @@
 // songs, of plugin files and of a small voicebank, that the whole-file path
 // writes exactly what converting the lines one by one writes, that every
 // output line ends with CR LF, and that every input line without a key is
-// copied, in order. Each file is also converted as a plugin file, which
-// must add no line without "=" inside a section that the input did not have.
+// copied, in order. Each file is also converted with its lyrics read
+// loosely, without and with the voicebank, where both ways must take every
+// reading, each for its own lyric, and count the same; and as a plugin file,
+// which must add no line without "=" inside a section that the input did not
+// have.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "lyric/line_keys.h"
+#include "lyric/lyric_readings.h"
 #include "lyric/plugin_file.h"
 #include "lyric/vcv_converter.h"
 #include "lyric/voicebank.h"
@@ -56,6 +60,21 @@ void check_file(kalvetta::stream_converter& converter, kalvetta::vcv_state& stre
     check(next < written.size());
     ++next;
   }
+}
+
+void check_loose_file(kalvetta::stream_converter& converter, kalvetta::vcv_state& streamed,
+                      kalvetta::vcv_state& by_line, std::string_view input, std::size_t step) {
+  kalvetta::lyric_readings streamed_readings(input);
+  kalvetta::lyric_readings by_line_readings(input);
+  streamed.options.readings = &streamed_readings;
+  by_line.options.readings = &by_line_readings;
+  check_file(converter, streamed, by_line, input, step);
+  streamed.options.readings = by_line.options.readings = nullptr;
+  check(streamed_readings.used_up() && by_line_readings.used_up());
+  const kalvetta::loose_report& a = streamed_readings.report();
+  const kalvetta::loose_report& b = by_line_readings.report();
+  check(a.read == b.read && a.not_read == b.not_read && a.lyrics == b.lyrics);
+  check(a.lyrics.size() <= kalvetta::loose_report::most_listed);
 }
 
 void check_plugin_file(double rate, std::string_view input) {
@@ -104,6 +123,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kalvetta::vcv_state bank_streamed = streamed;
   kalvetta::vcv_state bank_by_line = streamed;
   bank_streamed.options.bank = bank_by_line.options.bank = &small_bank();
+  kalvetta::vcv_state loose_streamed = streamed;
+  kalvetta::vcv_state loose_by_line = streamed;
+  kalvetta::vcv_state loose_bank_streamed = bank_streamed;
+  kalvetta::vcv_state loose_bank_by_line = bank_streamed;
   kalvetta::stream_converter converter(std::size_t{1} + data[8]);
   // Reads that end anywhere, as from a pipe, and reads of whole files.
   const std::size_t step = data[8] % 2 == 0 ? std::size_t{1} + data[8] / 2 : std::size_t{1} << 20;
@@ -114,6 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_file(converter, streamed, by_line, file, step);
     check_file(converter, plugin_streamed, plugin_by_line, file, step);
     check_file(converter, bank_streamed, bank_by_line, file, step);
+    check_loose_file(converter, loose_streamed, loose_by_line, file, step);
+    check_loose_file(converter, loose_bank_streamed, loose_bank_by_line, file, step);
     check_plugin_file(streamed.rate, file);
     if (mark == std::string_view::npos) break;
     rest.remove_prefix(mark + 4);
