@@ -8,11 +8,13 @@
 #include "app/alias_report_text.h"
 #include "app/console.h"
 #include "app/failure.h"
+#include "app/loose_report_text.h"
 #include "app/platform.h"
 #include "app/plugin_settings.h"
 #include "app/voicebank_files.h"
 #include "app/whole_file.h"
 #include "app/write_over.h"
+#include "lyric/lyric_readings.h"
 #include "lyric/plugin_file.h"
 
 namespace fs = std::filesystem;
@@ -156,6 +158,8 @@ int convert_plugin_argument(const std::vector<std::string>& args, const fs::path
   vcv_state state;
   state.rate = *ratio;
   if (bank) state.options.bank = &*bank;
+  std::optional<lyric_readings> readings;
+  if (!settings.strict_lyrics) state.options.readings = &readings.emplace(original);
   std::ostringstream converted;
   line_writer writer(converted);
   convert_plugin_file(state, original, writer);
@@ -164,6 +168,7 @@ int convert_plugin_argument(const std::vector<std::string>& args, const fs::path
     report(err, program, failure_of("write", name, {}, reason));
     return 1;
   }
+  if (readings) write_loose_report(out, name, readings->report());
   if (bank) write_alias_report(out, name, state.report);
   outcome.converted = 1;
   return 0;

@@ -74,6 +74,7 @@ plugin_settings parse_plugin_settings(std::string_view text) {
     const std::string_view key = trim(line.substr(0, equals));
     const std::string_view value = trim(line.substr(equals + 1));
     if (is_key(key, "voicebank")) settings.voicebank = value;
+    if (is_key(key, "lyrics")) settings.strict_lyrics = is_key(value, "strict");
     if (!is_key(key, "ratio")) continue;
     if (const auto ratio = whole_number(value)) {
       settings.ratio = ratio;

@@ -26,6 +26,8 @@ struct plugin_settings {
   // The value of the last "voicebank=" line: "off", or the folder to use
   // instead of the one the editor names.
   std::optional<std::string> voicebank;
+  // Whether a "lyrics=strict" line turns off reading lyrics loosely.
+  bool strict_lyrics = false;
 };
 
 // The settings in the text of a settings file: lines of key=value (the key

@@ -63,6 +63,9 @@ class lyric_readings {
 
   // What the lyrics taken so far were read as.
   const loose_report& report() const { return report_; }
+  // Forgets what the lyrics taken so far were read as, for lyrics that are
+  // converted only for the state they leave (a plugin file's [#PREV]).
+  void forget_report() { report_ = {}; }
   // Whether every reading was taken, each by the lyric it was prepared for.
   bool used_up() const { return !mismatched_ && next_ == entries_.size(); }
 

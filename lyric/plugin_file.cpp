@@ -5,6 +5,7 @@
 
 #include "lyric/byte_order_mark.h"
 #include "lyric/line_keys.h"
+#include "lyric/lyric_readings.h"
 #include "lyric/syllable_table.h"
 
 namespace kalvetta {
@@ -165,9 +166,14 @@ class plugin_conversion {
   // What [#PREV] wanted of the voicebank is not the selection's to report.
   void continue_after_prev() {
     state_.report.clear();
+    if (state_.options.readings != nullptr) state_.options.readings->forget_report();
     const std::string_view lyric = prev_lyric_ ? std::string_view(*prev_lyric_) : "";
     const voicebank* bank = state_.options.bank;
-    const auto vowel = prev_lyric_ ? vowel_left_by(lyric, bank) : std::nullopt;
+    auto vowel = prev_lyric_ ? vowel_left_by(lyric, bank) : std::nullopt;
+    // A lyric read loosely (a Hanzi, "Ni3") was sung as the syllable read.
+    if (!vowel && prev_lyric_ && state_.options.readings != nullptr && state_.last2 == 0) {
+      vowel = state_.last;
+    }
     if (const auto left = vowel ? vowel : vowel_released_by(lyric, bank)) state_.last = *left;
     state_.last2 = vowel ? 0 : 1;
     // A "-" that continued a phrase before a rest would have had the rest
@@ -262,8 +268,10 @@ std::optional<std::string_view> voice_dir_of(std::string_view text) {
 
 void convert_plugin_file(vcv_state& state, std::string_view text, line_writer& out) {
   const voicebank* bank = state.options.bank;
+  lyric_readings* readings = state.options.readings;
   state.options = vcv_options::plugin();
   state.options.bank = bank;
+  state.options.readings = readings;
   start_file(state);
   plugin_conversion conversion(state, out);
   line_reader lines(text);
