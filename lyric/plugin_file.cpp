@@ -146,7 +146,12 @@ class plugin_conversion {
   void finish() {
     if (!releases_into_next()) return;
     convert_line(state_, *next_length_, discarded_);
-    if (!splits_rest(state_)) return;
+    if (!splits_rest(state_)) {
+      // The rest as a song's rest, written nowhere: a release note that the
+      // voicebank lacks is reported as in a song.
+      convert_line(state_, "Lyric=R", discarded_);
+      return;
+    }
     out_.line(insert_header.view());
     const std::int32_t remaining = write_release_note(state_, out_);
     out_.line(next_header.view());

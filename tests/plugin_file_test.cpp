@@ -214,6 +214,66 @@ TEST(PluginFile, ARestAfterTheSelectionIsReleasedWhereTheEditorAppliesNext) {
   }
 }
 
+// A voicebank of the [VOWEL] lines `vowels`, with `replace` and `end_type`
+// as the [REPLACE] and [ENDTYPE] sections, and the aliases `aliases`.
+voicebank bank_of(const std::string& vowels, const std::string& replace,
+                  const std::string& end_type, const lines& aliases) {
+  voicebank bank;
+  bank.read_presamp("[VOWEL]\n" + vowels + "[REPLACE]\n" + replace + "[ENDTYPE]\n" + end_type);
+  std::string oto;
+  for (const std::string& alias : aliases) oto += "a.wav=" + alias + ",0\n";
+  bank.add_oto(oto);
+  return bank;
+}
+
+TEST(PluginFile, WithAVoicebankTheNotesAroundTheSelectionAreReadAsInASong) {
+  struct example {
+    std::string what;
+    voicebank bank;
+    std::string prev, selected, next;
+    lines lyrics;
+    std::string report;
+  };
+  const std::string all = "a=a=a,ba,ma=100\ni=i=ni=100\no=o=wo=100\n";
+  const lines aliases{"- ba", "a ni", "o ni", "- ni", "a a", "a_aR", "- wo_soft", "a R"};
+  const example examples[] = {
+      {"a rest in [#NEXT] whose release the bank lacks",
+       bank_of(all, "", "%v% R\n", aliases),
+       "",
+       "ni",
+       "R",
+       {"- ni"},
+       "1 missing: i R"},
+      {"a rest in [#NEXT] released",
+       bank_of(all, "", "%v% R\n", aliases),
+       "",
+       "ba",
+       "R",
+       {"- ba", "a R"},
+       ""},
+  };
+  for (const example& x : examples) {
+    std::string file = "[#VERSION]\nUST Version1.20\n[#SETTING]\n";
+    if (!x.prev.empty()) file += "[#PREV]\nLength=480\nLyric=" + x.prev + "\n";
+    file += "[#0003]\nLength=480\nLyric=" + x.selected + "\n";
+    if (!x.next.empty()) file += "[#NEXT]\nLength=480\nLyric=" + x.next + "\n";
+    vcv_state state;
+    state.options.bank = &x.bank;
+    std::ostringstream out;
+    line_writer writer(out);
+    convert_plugin_file(state, file, writer);
+    writer.flush();
+    const host_file result = testing::read_host_file(out.str());
+    EXPECT_EQ(testing::lyrics(testing::apply_result(testing::read_host_file(file).notes, result)),
+              x.lyrics)
+        << x.what;
+    std::string report;
+    if (state.report.missing != 0) report = std::to_string(state.report.missing) + " missing:";
+    for (const auto& [wanted, written] : state.report.aliases) report += " " + wanted;
+    EXPECT_EQ(report, x.report) << x.what;
+  }
+}
+
 TEST(PluginFile, ASplitUsesTheLinesHeldFromBeforeTheSelection) {
   EXPECT_EQ(convert("[#PREV]\nLength=480\nLyric=ba\nNoteNum=65\nIntensity=50\n"
                     "[#0001]\nLength=480\nLyric=R\n"),
