@@ -7,6 +7,7 @@
 #include "lyric/line_keys.h"
 #include "lyric/lyric_readings.h"
 #include "lyric/syllable_table.h"
+#include "lyric/voicebank.h"
 
 namespace kalvetta {
 namespace {
@@ -96,21 +97,25 @@ bool is_repeated_vowel(std::string_view lyric, const voicebank* bank) {
 }
 
 // The vowel of a release note as this program writes one ("o R", or as the
-// voicebank's end pattern says): it ends the phrase, and a "-" after it
-// repeats that vowel.
+// voicebank's end pattern says, "%v%" standing for the vowel wherever it
+// stands): it ends the phrase, and a "-" after it repeats that vowel.
 std::optional<std::string_view> vowel_released_by(std::string_view lyric, const voicebank* bank) {
   std::string_view pattern = "%v% R";
   if (bank != nullptr && bank->end_pattern()) pattern = *bank->end_pattern();
-  const std::size_t mark = pattern.find("%v%");
-  if (mark == std::string_view::npos) return std::nullopt;
-  const std::string_view before = pattern.substr(0, mark);
-  const std::string_view after = pattern.substr(mark + 3);
-  if (lyric.size() <= before.size() + after.size() || !lyric.starts_with(before) ||
-      !lyric.ends_with(after)) {
+  // Each "%v%" stands for the same vowel, so its size follows from the
+  // lyric's; it starts where the first mark stands.
+  std::size_t marks = 0;
+  for (std::size_t at = pattern.find("%v%"); at != std::string_view::npos;
+       at = pattern.find("%v%", at + 3)) {
+    ++marks;
+  }
+  const std::size_t fixed = pattern.size() - 3 * marks;
+  if (marks == 0 || lyric.size() <= fixed || (lyric.size() - fixed) % marks != 0) {
     return std::nullopt;
   }
-  return known_vowel(lyric.substr(before.size(), lyric.size() - before.size() - after.size()),
-                     bank);
+  const std::string_view vowel = lyric.substr(pattern.find("%v%"), (lyric.size() - fixed) / marks);
+  if (release_alias(pattern, vowel) != lyric) return std::nullopt;
+  return known_vowel(vowel, bank);
 }
 
 constexpr padded_text insert_header("[#INSERT]");

@@ -251,6 +251,20 @@ TEST(PluginFile, WithAVoicebankTheNotesAroundTheSelectionAreReadAsInASong) {
        "R",
        {"- ba", "a R"},
        ""},
+      {"after a release with two marks",
+       bank_of(all, "", "%v%_%v%R\n", aliases),
+       "a_aR",
+       "-",
+       "",
+       {"a a"},
+       ""},
+      {"after a release with two marks, as typed",
+       bank_of(all, "", "%v%_%v%R\n", aliases),
+       "ba",
+       "R",
+       "",
+       {"a_aR", "R"},
+       ""},
   };
   for (const example& x : examples) {
     std::string file = "[#VERSION]\nUST Version1.20\n[#SETTING]\n";
