@@ -75,12 +75,26 @@ std::optional<std::string_view> known_vowel(std::string_view vowel, const voiceb
   return find_vowel(vowel);
 }
 
-// The vowel of `syllable`, in the voicebank or the built-in table.
+// The vowel that the lyrics the voicebank sings from the recording `sung`
+// leave, when `sung` is no syllable itself and they all leave the same one.
+std::optional<std::string_view> vowel_of_replaced(std::string_view sung, const voicebank& bank) {
+  std::optional<std::string_view> vowel;
+  for (const std::string_view lyric : bank.lyrics_sung_from(sung)) {
+    const auto found = find_sung(bank, lyric);
+    if (!found) continue;
+    if (vowel && *vowel != found->vowel) return std::nullopt;
+    vowel = found->vowel;
+  }
+  return vowel;
+}
+
+// The vowel of `syllable`, in the voicebank or the built-in table; with a
+// voicebank, also of a recording that [REPLACE] sings lyrics from.
 std::optional<std::string_view> vowel_of_syllable(std::string_view syllable,
                                                   const voicebank* bank) {
   if (bank != nullptr) {
-    const auto sung = find_sung(*bank, syllable);
-    return sung ? std::optional<std::string_view>(sung->vowel) : std::nullopt;
+    if (const auto sung = find_sung(*bank, syllable)) return sung->vowel;
+    return vowel_of_replaced(syllable, *bank);
   }
   const auto found = find_syllable(syllable);
   if (!found) return std::nullopt;

@@ -179,6 +179,14 @@ std::optional<std::string_view> voicebank::replacement_of(std::string_view lyric
   return std::string_view(found->second);
 }
 
+std::vector<std::string_view> voicebank::lyrics_sung_from(std::string_view sung) const {
+  std::vector<std::string_view> lyrics;
+  for (const auto& [lyric, replacement] : replacements_) {
+    if (replacement == sung) lyrics.emplace_back(lyric);
+  }
+  return lyrics;
+}
+
 std::optional<std::string_view> voicebank::end_pattern() const {
   if (!end_pattern_) return std::nullopt;
   return std::string_view(*end_pattern_);

@@ -67,6 +67,8 @@ class voicebank {
   std::optional<std::string_view> vowel_named(std::string_view vowel) const;
   // What the [REPLACE] section says `lyric` is sung from, if anything.
   std::optional<std::string_view> replacement_of(std::string_view lyric) const;
+  // The lyrics that the [REPLACE] section sings from `sung`, in no order.
+  std::vector<std::string_view> lyrics_sung_from(std::string_view sung) const;
   // The alias of a release note as [ENDTYPE] writes it, "%v%" standing for
   // the vowel; nothing when no [ENDTYPE] line was read.
   std::optional<std::string_view> end_pattern() const;
