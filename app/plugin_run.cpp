@@ -5,10 +5,9 @@
 #include <system_error>
 #include <utility>
 
-#include "app/alias_report_text.h"
 #include "app/console.h"
 #include "app/failure.h"
-#include "app/loose_report_text.h"
+#include "app/note_report_text.h"
 #include "app/platform.h"
 #include "app/plugin_settings.h"
 #include "app/voicebank_files.h"
@@ -168,8 +167,8 @@ int convert_plugin_argument(const std::vector<std::string>& args, const fs::path
     report(err, program, failure_of("write", name, {}, reason));
     return 1;
   }
-  if (readings) write_loose_report(out, name, readings->report());
-  if (bank) write_alias_report(out, name, state.report);
+  if (readings) write_note_report(out, name, readings->report(), loose_words);
+  if (bank) write_note_report(out, name, state.report, alias_words);
   outcome.converted = 1;
   return 0;
 }

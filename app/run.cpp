@@ -3,12 +3,11 @@
 #include <exception>
 #include <memory>
 
-#include "app/alias_report_text.h"
 #include "app/console.h"
 #include "app/convert_file.h"
 #include "app/failure.h"
 #include "app/file_sink.h"
-#include "app/loose_report_text.h"
+#include "app/note_report_text.h"
 #include "app/options.h"
 #include "app/output_name.h"
 #include "app/platform.h"
@@ -73,8 +72,8 @@ void convert_all(const std::vector<std::string>& args, bool loose, vcv_state& st
     loose_report read;
     if (convert_file(*converter, sink, state, arg, output, err, loose ? &read : nullptr)) {
       ++outcome.converted;
-      write_loose_report(out, output, read);
-      if (state.options.bank != nullptr) write_alias_report(out, output, state.report);
+      write_note_report(out, output, read, loose_words);
+      if (state.options.bank != nullptr) write_note_report(out, output, state.report, alias_words);
     } else {
       outcome.status = 1;
       outcome.reported = true;

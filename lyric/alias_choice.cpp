@@ -6,15 +6,6 @@
 
 namespace kalvetta {
 
-void alias_report::note(std::string_view wanted, std::string_view written) {
-  ++(written.empty() ? missing : replaced);
-  if (aliases.size() == most_listed) return;
-  const auto listed = [wanted](const auto& entry) { return entry.first == wanted; };
-  if (std::none_of(aliases.begin(), aliases.end(), listed)) {
-    aliases.emplace_back(wanted, written);
-  }
-}
-
 std::optional<sung_syllable> find_sung(const voicebank& bank, std::string_view lyric) {
   const std::optional<int> built_in = find_syllable(lyric);
   std::optional<std::string_view> vowel = bank.vowel_of(lyric);

@@ -5,30 +5,17 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
+#include "lyric/note_report.h"
 #include "lyric/voicebank.h"
 
 namespace kalvetta {
 
-// What the notes of one file wanted of a voicebank and did not find.
-struct alias_report {
-  static constexpr std::size_t most_listed = 10;
-
-  // Notes written with another alias than the one wanted.
-  std::size_t replaced = 0;
-  // Notes, and release notes left unsplit, whose alias the voicebank lacks.
-  std::size_t missing = 0;
-  // The first `most_listed` distinct aliases wanted, in the order met, each
-  // with the alias written instead, or an empty one when none was found.
-  std::vector<std::pair<std::string, std::string>> aliases;
-
-  bool empty() const { return replaced == 0 && missing == 0; }
-  void clear() { *this = {}; }
-  // Counts a note that wanted `wanted` and got `written`, empty for none.
-  void note(std::string_view wanted, std::string_view written);
-};
+// What the notes of one file wanted of a voicebank and did not find:
+// `changed` counts notes written with another alias than the one wanted,
+// `unmet` notes (and release notes left unsplit) whose alias it lacks.
+using alias_report = note_report;
 
 // A sung syllable as a voicebank sings it.
 struct sung_syllable {

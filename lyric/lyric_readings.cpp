@@ -40,13 +40,6 @@ std::size_t hanzi_count(std::string_view text, std::optional<hanzi_encoding> enc
 
 }  // namespace
 
-void loose_report::note(std::string_view shown, std::string_view syllable) {
-  ++(syllable.empty() ? not_read : read);
-  if (lyrics.size() == most_listed) return;
-  const auto listed = [shown](const auto& entry) { return entry.first == shown; };
-  if (std::none_of(lyrics.begin(), lyrics.end(), listed)) lyrics.emplace_back(shown, syllable);
-}
-
 lyric_readings::lyric_readings(std::string_view text) : encoding_(lyric_encoding(text)) {
   const std::vector<std::string_view> lyrics = lyrics_of(text);
   entries_.reserve(lyrics.size());

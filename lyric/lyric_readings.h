@@ -14,28 +14,17 @@
 #include <utility>
 #include <vector>
 
+#include "lyric/note_report.h"
 #include "lyric/pinyin_dictionary.h"
 
 namespace kalvetta {
 
-// What loose reading did to the lyrics of one file.
-struct loose_report {
-  static constexpr std::size_t most_listed = 10;
-
-  // Lyrics sung as a syllable that differs from their text as typed.
-  std::size_t read = 0;
-  // Lyrics meant as a syllable (a Hanzi, or letters) that became none the
-  // converter sings, and were copied as typed.
-  std::size_t not_read = 0;
-  // The first `most_listed` distinct typed lyrics counted, in the order met
-  // and in UTF-8, each with the syllable it was sung as, or an empty one
-  // when it was not read.
-  std::vector<std::pair<std::string, std::string>> lyrics;
-
-  bool empty() const { return read == 0 && not_read == 0; }
-  // Counts a lyric shown as `shown` and sung as `syllable`, empty for none.
-  void note(std::string_view shown, std::string_view syllable);
-};
+// What loose reading did to the lyrics of one file: `changed` counts
+// lyrics sung as a syllable that differs from their text as typed, `unmet`
+// lyrics meant as a syllable (a Hanzi, or letters) that became none the
+// converter sings, and were copied as typed; `listed` shows typed lyrics in
+// UTF-8.
+using loose_report = note_report;
 
 class lyric_readings {
  public:

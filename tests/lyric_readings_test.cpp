@@ -73,7 +73,7 @@ enum class counted { no, read, not_read };
 
 std::string listed(const loose_report& report) {
   std::string text;
-  for (const auto& [typed, syllable] : report.lyrics) {
+  for (const auto& [typed, syllable] : report.listed) {
     text.append(typed).append(syllable.empty() ? " (not read)" : " -> ").append(syllable);
     text.append("\n");
   }
@@ -132,8 +132,8 @@ TEST(LyricReadings, ReadsLooseFormsAndCopiesWhatItCannotRead) {
     const loose_result r = convert_loosely(song_of({"ba", c.typed, "a"}));
     EXPECT_EQ(lyrics_in(r.output), (std::vector<std::string>{"- ba", c.converted, c.next}))
         << '"' << c.typed << '"';
-    EXPECT_EQ(r.report.read, c.how == counted::read ? 1u : 0u) << '"' << c.typed << '"';
-    EXPECT_EQ(r.report.not_read, c.how == counted::not_read ? 1u : 0u) << '"' << c.typed << '"';
+    EXPECT_EQ(r.report.changed, c.how == counted::read ? 1u : 0u) << '"' << c.typed << '"';
+    EXPECT_EQ(r.report.unmet, c.how == counted::not_read ? 1u : 0u) << '"' << c.typed << '"';
     EXPECT_TRUE(r.used_up) << '"' << c.typed << '"';
   }
 }
@@ -146,8 +146,8 @@ TEST(LyricReadings, RestsWithBlanksAreRestsAndOtherLinesStayAsTheyWere) {
   const loose_result r = convert_loosely(song);
   EXPECT_EQ(lyrics_in(r.output), (std::vector<std::string>{"- ni", "i R", "R", "- hao", "ao R", "R",
                                                            "Ni Length=480", "NoteNum=Ni"}));
-  EXPECT_EQ(r.report.read, 1u);
-  EXPECT_EQ(r.report.not_read, 1u);
+  EXPECT_EQ(r.report.changed, 1u);
+  EXPECT_EQ(r.report.unmet, 1u);
 }
 
 // The polyphones of both tests below, with what they are sung as.
@@ -177,8 +177,8 @@ TEST(LyricReadings, PolyphonesAreReadInThePhrasesOfConsecutiveNotes) {
     const std::string song = song_of(polyphone_lyrics, header);
     const loose_result r = convert_loosely(song);
     EXPECT_EQ(lyrics_in(r.output), polyphones_sung) << header;
-    EXPECT_EQ(r.report.read, 16u);
-    EXPECT_EQ(r.report.not_read, 1u);  // "x"
+    EXPECT_EQ(r.report.changed, 16u);
+    EXPECT_EQ(r.report.unmet, 1u);  // "x"
     EXPECT_EQ(listed(r.report),
               "长 -> zhang\n大 -> da\n银 -> yin\n行 -> hang\n目 -> mu\n的 -> di\n了 -> le\n"
               "音 -> yin\n乐 -> yue\n快 -> kuai\n");
@@ -192,7 +192,7 @@ TEST(LyricReadings, PolyphonesAreReadInGbkSongs) {
   EXPECT_EQ(lyric_encoding(song), hanzi_encoding::gbk);
   const loose_result r = convert_loosely(song);
   EXPECT_EQ(lyrics_in(r.output), polyphones_sung);
-  EXPECT_EQ(r.report.read, 16u);
+  EXPECT_EQ(r.report.changed, 16u);
   // The report shows them in UTF-8.
   EXPECT_EQ(listed(r.report),
             "长 -> zhang\n大 -> da\n银 -> yin\n行 -> hang\n目 -> mu\n的 -> di\n了 -> le\n"
@@ -240,7 +240,7 @@ TEST(LyricReadings, ShiftJisLyricsAreNotReadAsHanzi) {
   EXPECT_EQ(lyrics_in(r.output), (std::vector<std::string>{"\x82\xa0", "\x8d\x44", "- ni",
                                                            "\x83\x41", "\x82\xa0\x81\x5b"}));
   EXPECT_EQ(listed(r.report), "Ni3 -> ni\n");
-  EXPECT_EQ(r.report.not_read, 0u);
+  EXPECT_EQ(r.report.unmet, 0u);
 }
 
 TEST(LyricReadings, ToneMarksAreReadInUtf8SongsOnly) {
@@ -273,8 +273,8 @@ TEST(LyricReadings, TheReportCountsEveryLyricAndListsTenDistinctOnes) {
   }
   const loose_result r = convert_loosely(song_of(lyrics));
   // "ha" is a syllable as typed.
-  EXPECT_EQ(r.report.read, 13u);
-  EXPECT_EQ(r.report.not_read, 2u);
+  EXPECT_EQ(r.report.changed, 13u);
+  EXPECT_EQ(r.report.unmet, 2u);
   EXPECT_EQ(listed(r.report),
             "Ni -> ni\nlo (not read)\nHao -> hao\nBa -> ba\nMa -> ma\nDa -> da\nTa -> ta\n"
             "Na -> na\nLa -> la\nGa -> ga\n");

@@ -303,8 +303,8 @@ TEST(PluginFile, WithAVoicebankTheNotesAroundTheSelectionAreReadAsInASong) {
               x.lyrics)
         << x.what;
     std::string report;
-    if (state.report.missing != 0) report = std::to_string(state.report.missing) + " missing:";
-    for (const auto& [wanted, written] : state.report.aliases) report += " " + wanted;
+    if (state.report.unmet != 0) report = std::to_string(state.report.unmet) + " missing:";
+    for (const auto& [wanted, written] : state.report.listed) report += " " + wanted;
     EXPECT_EQ(report, x.report) << x.what;
   }
 }

@@ -73,8 +73,8 @@ void check_loose_file(kalvetta::stream_converter& converter, kalvetta::vcv_state
   check(streamed_readings.used_up() && by_line_readings.used_up());
   const kalvetta::loose_report& a = streamed_readings.report();
   const kalvetta::loose_report& b = by_line_readings.report();
-  check(a.read == b.read && a.not_read == b.not_read && a.lyrics == b.lyrics);
-  check(a.lyrics.size() <= kalvetta::loose_report::most_listed);
+  check(a.changed == b.changed && a.unmet == b.unmet && a.listed == b.listed);
+  check(a.listed.size() <= kalvetta::loose_report::most_listed);
 }
 
 void check_plugin_file(double rate, std::string_view input) {
