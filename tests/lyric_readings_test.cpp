@@ -14,6 +14,7 @@
 namespace kalvetta {
 namespace {
 
+using testing::lyrics_in;
 using testing::split_lines;
 
 // A song of one note a lyric after `header`.
@@ -25,14 +26,6 @@ std::string song_of(const std::vector<std::string>& lyrics, std::string_view hea
     song.append(lyrics[i]).append("\nNoteNum=60\n");
   }
   return song;
-}
-
-std::vector<std::string> lyrics_in(std::string_view output) {
-  std::vector<std::string> lyrics;
-  for (std::string_view line : split_lines(output)) {
-    if (line.starts_with("Lyric=")) lyrics.emplace_back(line.substr(6));
-  }
-  return lyrics;
 }
 
 struct loose_result {

@@ -22,14 +22,6 @@ std::string song_of(const std::vector<std::string>& lyrics, std::string_view hea
   return song;
 }
 
-std::vector<std::string> lyrics_in(const std::string& output) {
-  std::vector<std::string> lyrics;
-  for (std::string_view line : testing::split_lines(output)) {
-    if (line.starts_with("Lyric=")) lyrics.emplace_back(line.substr(6));
-  }
-  return lyrics;
-}
-
 TEST_F(Program, ReadsAUtf8SongOfHanziAndPinyinInOtherForms) {
   const std::string song =
       song_of({"我", "们", "长", "大", " R ", "Ni3", "Hǎo", "了", "R"}, "Charset=UTF-8\r\n");
@@ -70,7 +62,7 @@ TEST_F(Program, ReadsAGbkSongAndShowsItsHanziInUtf8) {
                        "gbk_VCV.ust: 9 lyrics read as pinyin, 2 not read\n"
                        "  银 -> yin\n  行 -> hang\n  目 -> mu\n  的 -> di\n  音 -> yin\n"
                        "  乐 -> yue\n  快 -> kuai\n  哟 (not read)\n  丂 (not read)\n");
-  EXPECT_EQ(lyrics_in(read_file(dir_ / "gbk_VCV.ust")),
+  EXPECT_EQ(testing::lyrics_in(read_file(dir_ / "gbk_VCV.ust")),
             (std::vector<std::string>{"- yin",   "in hang", "ang R",    "R",        "- mu",
                                       "u di",    "i R",     "R",        "- yin",    "in yue",
                                       "ue kuai", "ai le",   "e R",      "R",        "- xing",
@@ -93,7 +85,7 @@ TEST_F(Program, ReadsASongOfMixedFormsAndListsTenOfItsLyrics) {
                        "  lu: -> lv\n  nüè -> nue\n  你 -> ni\n  好 -> hao\n"
                        "  ni33 (not read)\n");
   EXPECT_EQ(
-      lyrics_in(read_file(dir_ / "mixed_VCV.ust")),
+      testing::lyrics_in(read_file(dir_ / "mixed_VCV.ust")),
       (std::vector<std::string>{"- ni",  "i ni",  "i ni",  "i ni", "i lv", "v lv", "v nue", "ue ni",
                                 "i hao", "ao ao", "ao R",  "R",    "ni33", "lo",   "あ",    "- ni",
                                 "i ni",  "a R",   "- hao", "丂",   "- ba", "a R",  "R"}));
@@ -160,7 +152,7 @@ TEST_F(Program, TakesTheOptionInAnyOrderWithAVoicebankAndReportsItFirst) {
     const run_result r = run(args, "0.8\n");
     EXPECT_EQ(r.status, 0) << args[0] << ' ' << r.err;
     EXPECT_EQ(r.out, greeting + report) << args[0];
-    EXPECT_EQ(lyrics_in(read_file(dir_ / "song_VCV.ust")),
+    EXPECT_EQ(testing::lyrics_in(read_file(dir_ / "song_VCV.ust")),
               (std::vector<std::string>{"- ni", "- hao", "R"}))
         << args[0];
   }

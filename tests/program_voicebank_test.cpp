@@ -34,15 +34,6 @@ std::string song_of(const std::vector<std::string>& lyrics) {
   return song;
 }
 
-// The lyrics of a converted file, in order.
-std::vector<std::string> lyrics_in(const std::string& output) {
-  std::vector<std::string> lyrics;
-  for (std::string_view line : testing::split_lines(output)) {
-    if (line.starts_with("Lyric=")) lyrics.emplace_back(line.substr(6));
-  }
-  return lyrics;
-}
-
 // A bank whose presamp.ini lists the built-in table and whose oto.ini has
 // every alias the built-in conversion can write.
 void make_built_in_bank(const fs::path& dir) {
@@ -121,7 +112,7 @@ TEST_F(Program, FollowsTheVowelsReplacementsAndReleaseOfTheBank) {
                        "song_VCV.ust: 1 lyric sung from another alias, 0 not in the "
                        "voicebank\n  - zi -> zi\n");
   const std::string output = read_file(dir_ / "song_VCV.ust");
-  EXPECT_EQ(lyrics_in(output),
+  EXPECT_EQ(testing::lyrics_in(output),
             (std::vector<std::string>{"- ni", "i hao", "ou_R", "R", "- dao", "eng zi", "i0_R", "R",
                                       "zi", "i0 ban", "en yan", "en en", "en_R", "R"}));
   // The release note of the first rest: half the rest at most 120 long,
@@ -152,7 +143,7 @@ TEST_F(Program, ReportsWhatTheBankLacksAndSingsTheNextForm) {
   // "ou ou" exists; the rest after "zi" stays a plain rest; unlisted "lo"
   // ends the phrase, so its rest is no release either.
   EXPECT_EQ(
-      lyrics_in(read_file(dir_ / "song_VCV.ust")),
+      testing::lyrics_in(read_file(dir_ / "song_VCV.ust")),
       (std::vector<std::string>{"- ni", "- hao", "ou ou", "zi", "R", "- ma", "a ma", "lo", "R"}));
 }
 

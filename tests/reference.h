@@ -135,6 +135,15 @@ inline std::vector<std::string_view> split_lines(std::string_view text) {
   return lines;
 }
 
+// The lyrics of the Lyric lines of a converted `output`, in order.
+inline std::vector<std::string> lyrics_in(std::string_view output) {
+  std::vector<std::string> lyrics;
+  for (std::string_view line : split_lines(output)) {
+    if (line.starts_with("Lyric=")) lyrics.emplace_back(line.substr(6));
+  }
+  return lyrics;
+}
+
 // What convert_line writes for the lines of `input`, one by one, as one
 // file of a run that `state` carries.
 inline std::string convert_line_by_line(vcv_state& state, std::string_view input) {
