@@ -59,6 +59,6 @@ int main(int argc, char** argv) {
     times.push_back(t);
   }
   std::sort(times.begin(), times.end());
-  std::printf("%.3f %ld\n", times[times.size() / 2], max_rss_kib);
+  std::printf("%.4f %ld\n", times[times.size() / 2], max_rss_kib);
   return 0;
 }
