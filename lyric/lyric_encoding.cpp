@@ -5,23 +5,17 @@
 
 #include "lyric/byte_order_mark.h"
 #include "lyric/line_keys.h"
+#include "lyric/line_reader.h"
 #include "lyric/loose_lyric.h"
 
 namespace kalvetta {
 namespace {
 
-// Calls `take(line)` for each line of `text`: LF ends a line, a CR just
-// before it belongs to the line end, and a last line without LF is a line
-// too, as the line scanner reads them.
+// Calls `take(line)` for each line of `text`, as the converter reads them.
 template <class Take>
 void for_each_line(std::string_view text, Take&& take) {
-  while (!text.empty()) {
-    const std::size_t lf = text.find('\n');
-    std::string_view line = text.substr(0, lf);
-    text = lf == std::string_view::npos ? std::string_view{} : text.substr(lf + 1);
-    if (lf != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
-    take(line);
-  }
+  line_reader lines(text);
+  while (const auto line = lines.next()) take(*line);
 }
 
 unsigned byte_at(std::string_view text, std::size_t i) {

@@ -5,6 +5,7 @@
 
 #include "lyric/byte_order_mark.h"
 #include "lyric/line_keys.h"
+#include "lyric/line_reader.h"
 #include "lyric/lyric_readings.h"
 #include "lyric/syllable_table.h"
 #include "lyric/voicebank.h"
@@ -20,26 +21,6 @@ class discarding_sink final : public block_sink {
 
  private:
   char block_[4096];
-};
-
-// Hands out the lines of a text the way the converter splits a stream: LF
-// ends a line, a CR just before it belongs to the line end, and a last line
-// without LF is a line too.
-class line_reader {
- public:
-  explicit line_reader(std::string_view text) : rest_(text) {}
-
-  std::optional<std::string_view> next() {
-    if (rest_.empty()) return std::nullopt;
-    const std::size_t lf = rest_.find('\n');
-    std::string_view line = rest_.substr(0, lf);
-    rest_ = lf == std::string_view::npos ? std::string_view{} : rest_.substr(lf + 1);
-    if (lf != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
-    return line;
-  }
-
- private:
-  std::string_view rest_;
 };
 
 // Writes a line as it is; the copy gives it the slack the writer reads past it.
