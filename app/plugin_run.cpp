@@ -13,6 +13,7 @@
 #include "app/voicebank_files.h"
 #include "app/whole_file.h"
 #include "app/write_over.h"
+#include "lyric/ascii_case.h"
 #include "lyric/lyric_readings.h"
 #include "lyric/plugin_file.h"
 
@@ -52,10 +53,7 @@ constexpr std::string_view program = "kalvetta-plugin";
 bool ends_with_ust_in_any_case(std::string_view name) {
   // Windows drops trailing dots and blanks from a name: "song.ust." is song.ust.
   while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.remove_suffix(1);
-  if (name.size() < 4) return false;
-  const std::string_view end = name.substr(name.size() - 4);
-  return end[0] == '.' && (end[1] | 0x20) == 'u' && (end[2] | 0x20) == 's' &&
-         (end[3] | 0x20) == 't';
+  return name.size() >= 4 && equals_ignoring_case(name.substr(name.size() - 4), ".ust");
 }
 
 // The ratio from the settings file, or else from the user.
@@ -80,11 +78,6 @@ std::optional<double> find_ratio(const plugin_settings& settings, const fs::path
   return read_ratio(in, out);
 }
 
-bool is_off(std::string_view value) {
-  return value.size() == 3 && (value[0] | 0x20) == 'o' && (value[1] | 0x20) == 'f' &&
-         (value[2] | 0x20) == 'f';
-}
-
 // The folder that a VoiceDir value names. UTAU writes a voicebank of its
 // own voice folder as "%VOICE%NAME"; that folder lies beside its plugins
 // folder, two folders up from the plugin's own.
@@ -102,7 +95,7 @@ std::optional<voicebank> find_voicebank(const plugin_settings& settings,
                                         const fs::path& settings_path, std::string_view file,
                                         std::ostream& out) {
   const auto& chosen = settings.voicebank;
-  if (chosen && is_off(*chosen)) return std::nullopt;
+  if (chosen && equals_ignoring_case(*chosen, "off")) return std::nullopt;
   const std::optional<std::string_view> named =
       chosen && !chosen->empty() ? std::optional<std::string_view>(*chosen) : voice_dir_of(file);
   if (!named || named->empty()) return std::nullopt;

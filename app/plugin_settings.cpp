@@ -4,6 +4,7 @@
 
 #include "app/console.h"
 #include "app/whole_file.h"
+#include "lyric/ascii_case.h"
 #include "lyric/byte_order_mark.h"
 
 namespace kalvetta {
@@ -14,15 +15,6 @@ std::string_view trim(std::string_view text) {
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && blank(text.back())) text.remove_suffix(1);
   return text;
-}
-
-// Whether `key` is `name`, a lowercase key, in any case.
-bool is_key(std::string_view key, std::string_view name) {
-  if (key.size() != name.size()) return false;
-  for (std::size_t i = 0; i < key.size(); ++i) {
-    if ((key[i] | 0x20) != name[i]) return false;
-  }
-  return true;
 }
 
 // The digits at the front of `text`, taken off it; how many there were.
@@ -73,9 +65,10 @@ plugin_settings parse_plugin_settings(std::string_view text) {
     }
     const std::string_view key = trim(line.substr(0, equals));
     const std::string_view value = trim(line.substr(equals + 1));
-    if (is_key(key, "voicebank")) settings.voicebank = value;
-    if (is_key(key, "lyrics")) settings.strict_lyrics = is_key(value, "strict");
-    if (!is_key(key, "ratio")) continue;
+    if (equals_ignoring_case(key, "voicebank")) settings.voicebank = value;
+    if (equals_ignoring_case(key, "lyrics"))
+      settings.strict_lyrics = equals_ignoring_case(value, "strict");
+    if (!equals_ignoring_case(key, "ratio")) continue;
     if (const auto ratio = whole_number(value)) {
       settings.ratio = ratio;
       settings.ratio_text = value;

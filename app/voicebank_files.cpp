@@ -1,11 +1,11 @@
 #include "app/voicebank_files.h"
 
-#include <algorithm>
 #include <system_error>
 #include <utility>
 
 #include "app/platform.h"
 #include "app/whole_file.h"
+#include "lyric/ascii_case.h"
 
 namespace fs = std::filesystem;
 
@@ -59,10 +59,7 @@ std::string folder_problem(const fs::path& dir) {
 bool is_oto_name(const fs::path& name) {
   const std::string spelt = name_of(name);
 #ifdef _WIN32
-  return spelt.size() == oto_name.size() &&
-         std::equal(spelt.begin(), spelt.end(), oto_name.begin(), [](char a, char b) {
-           return (a >= 'A' && a <= 'Z' ? static_cast<char>(a + 32) : a) == b;
-         });
+  return equals_ignoring_case(spelt, oto_name);
 #else
   return spelt == oto_name;
 #endif

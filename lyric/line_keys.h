@@ -17,6 +17,12 @@ inline constexpr key_set lyric_key = 8;
 // The keys that occur anywhere in `line`, matched byte for byte.
 key_set find_keys(std::string_view line);
 
+// Whether the converter takes a line with `keys` for a Lyric line: one with
+// "Lyric=" and neither "Length=" nor "Intensity=", which win over it.
+constexpr bool is_lyric_line(key_set keys) {
+  return (keys & lyric_key) != 0 && (keys & (length_key | intensity_key)) == 0;
+}
+
 // The key whose '=' is the byte at `equals`, if any. The nine bytes before
 // it must be readable, and no key may match across the start of the line: a
 // LF just before the line guarantees that.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "lyric/ascii_case.h"
 #include "lyric/byte_order_mark.h"
 #include "lyric/line_keys.h"
 #include "lyric/line_reader.h"
@@ -24,12 +25,6 @@ unsigned byte_at(std::string_view text, std::size_t i) {
 
 bool is_ascii(std::string_view text) {
   return std::none_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; });
-}
-
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 bool declares_utf8(std::string_view text) {
@@ -81,10 +76,7 @@ std::size_t utf8_sequence_length(std::string_view text) {
 std::vector<std::string_view> lyrics_of(std::string_view text) {
   std::vector<std::string_view> lyrics;
   for_each_line(text, [&lyrics](std::string_view line) {
-    const key_set keys = find_keys(line);
-    if ((keys & lyric_key) != 0 && (keys & (length_key | intensity_key)) == 0) {
-      lyrics.push_back(line.substr(6));
-    }
+    if (is_lyric_line(find_keys(line))) lyrics.push_back(line.substr(6));
   });
   return lyrics;
 }

@@ -40,8 +40,7 @@ std::optional<std::string_view> lyric_of(std::string_view line) {
 
 // The lyric of a selected line, if the converter takes the line for a lyric.
 std::optional<std::string_view> converted_lyric(std::string_view line) {
-  const key_set keys = find_keys(line);
-  if ((keys & lyric_key) == 0 || (keys & (length_key | intensity_key)) != 0) return std::nullopt;
+  if (!is_lyric_line(find_keys(line))) return std::nullopt;
   return line.substr(6);
 }
 
