@@ -47,6 +47,13 @@ void line_writer::slow_line(std::initializer_list<std::string_view> parts) {
   end_fitting_line();
 }
 
+void line_writer::copied_line(std::string_view a, std::string_view b) {
+  copy_.assign(a).append(b);
+  const std::size_t size = copy_.size();
+  copy_.append(slack, '\0');
+  line(std::string_view(copy_).substr(0, size));
+}
+
 void line_writer::number_line(std::string_view key, std::int32_t value) {
   char digits[16 + slack];
   const auto result = std::to_chars(digits, digits + 16, value);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <ostream>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "lyric/block_sink.h"
@@ -52,6 +53,10 @@ class line_writer {
     put_fitting(d);
     end_fitting_line();
   }
+
+  // Writes the concatenation of `a` and `b` as one line through a copy of
+  // them, for texts that are not followed by the slack.
+  void copied_line(std::string_view a, std::string_view b = {});
 
   // Writes bytes that already end with CR LF, such as input lines copied
   // with their line ends.
@@ -100,6 +105,7 @@ class line_writer {
   void put_large(std::string_view text);
   void take_block();
 
+  std::string copy_;  // for copied_line, kept from line to line
   std::unique_ptr<char[]> own_block_;
   std::unique_ptr<ostream_sink> own_sink_;
   block_sink* sink_;

@@ -23,13 +23,6 @@ class discarding_sink final : public block_sink {
   char block_[4096];
 };
 
-// Writes a line as it is; the copy gives it the slack the writer reads past it.
-void copy_line(std::string_view line, std::string& padded, line_writer& out) {
-  padded.assign(line);
-  padded.append(line_writer::slack, '\0');
-  out.line(std::string_view(padded).substr(0, line.size()));
-}
-
 // The lyric of a line of [#PREV] or [#NEXT], if it is a Lyric line as the
 // converter reads one.
 std::optional<std::string_view> lyric_of(std::string_view line) {
@@ -125,7 +118,8 @@ class plugin_conversion {
     if (const auto opened = section_of(line)) open(*opened, line);
     switch (section_) {
       case plugin_section::settings:
-        copy_line(line, padded_, out_);
+        // A line of the file has no slack behind it.
+        out_.copied_line(line);
         break;
       case plugin_section::prev:
         convert_line(state_, line, discarded_);
@@ -212,7 +206,6 @@ class plugin_conversion {
   line_writer& out_;
   discarding_sink nowhere_;
   line_writer discarded_{nowhere_};
-  std::string padded_;
   plugin_section section_ = plugin_section::settings;
   std::optional<std::string> prev_lyric_;
   // Whether the first selected lyric, if it is a rest, is kept from being split.

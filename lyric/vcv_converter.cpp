@@ -45,14 +45,10 @@ std::int32_t held_length_number(const vcv_state& state) {
   return state.length.empty() ? 0 : read_held_number(state.length.view(), 7);
 }
 
-// Writes "Lyric=" and `alias` as one line through a copy, which gives it
-// the slack that the writer reads past it: a voicebank's texts have none.
+// Writes "Lyric=" and `alias` as one line; a voicebank's texts have no
+// slack behind them.
 void write_alias(line_writer& out, std::string_view alias) {
-  std::string line(lyric_prefix.view());
-  line.append(alias);
-  const std::size_t size = line.size();
-  line.append(line_writer::slack, '\0');
-  out.line(std::string_view(line).substr(0, size));
+  out.copied_line(lyric_prefix.view(), alias);
 }
 
 std::string joined(std::string_view a, std::string_view b) {
