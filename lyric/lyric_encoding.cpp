@@ -23,10 +23,6 @@ unsigned byte_at(std::string_view text, std::size_t i) {
   return static_cast<unsigned char>(text[i]);
 }
 
-bool is_ascii(std::string_view text) {
-  return std::none_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; });
-}
-
 bool declares_utf8(std::string_view text) {
   if (text.starts_with(utf8_byte_order_mark)) return true;
   bool in_setting = false;
@@ -72,6 +68,10 @@ std::size_t utf8_sequence_length(std::string_view text) {
 }
 
 }  // namespace
+
+bool is_ascii(std::string_view text) {
+  return std::none_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; });
+}
 
 std::vector<std::string_view> lyrics_of(std::string_view text) {
   std::vector<std::string_view> lyrics;

@@ -16,6 +16,9 @@ namespace kalvetta {
 // them; the views point into `text`.
 std::vector<std::string_view> lyrics_of(std::string_view text);
 
+// Whether every byte of `text` is ASCII.
+bool is_ascii(std::string_view text);
+
 // Whether `text` is well-formed UTF-8 (shortest forms, no surrogates, at
 // most U+10FFFF).
 bool is_valid_utf8(std::string_view text);
