@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "lyric/syllable_table.h"
+#include "lyric/syllables/syllable_table.h"
 
 namespace {
 

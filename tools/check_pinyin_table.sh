@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Checks that lyric/pinyin_dictionary_data.cpp is what tools/make_pinyin_table.py
+# Checks that lyric/reading/pinyin_dictionary_data.cpp is what tools/make_pinyin_table.py
 # makes from the dictionary (Debian package rime-data-pinyin-simp), when
 # that is installed.
 #
@@ -14,9 +14,9 @@ fi
 made=$(mktemp)
 trap 'rm -f "$made"' EXIT
 python3 -B "$source_dir/tools/make_pinyin_table.py" "$dict" --output "$made"
-if ! cmp -s "$made" "$source_dir/lyric/pinyin_dictionary_data.cpp"; then
-  echo "FAILED: lyric/pinyin_dictionary_data.cpp differs from what tools/make_pinyin_table.py makes"
-  diff "$source_dir/lyric/pinyin_dictionary_data.cpp" "$made" | head -20 || true
+if ! cmp -s "$made" "$source_dir/lyric/reading/pinyin_dictionary_data.cpp"; then
+  echo "FAILED: lyric/reading/pinyin_dictionary_data.cpp differs from what tools/make_pinyin_table.py makes"
+  diff "$source_dir/lyric/reading/pinyin_dictionary_data.cpp" "$made" | head -20 || true
   exit 1
 fi
 echo "pinyin table: the same as tools/make_pinyin_table.py makes from $dict"

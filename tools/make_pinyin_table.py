@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes lyric/pinyin_dictionary_data.cpp from rime-pinyin-simp's dictionary.
+"""Writes lyric/reading/pinyin_dictionary_data.cpp from rime-pinyin-simp's dictionary.
 
     make_pinyin_table.py [DICT] [--output FILE]
 
@@ -28,7 +28,7 @@ What is kept:
 - For every other Hanzi of GBK, its UTF-8 bytes beside its GBK code, so
   that a report can show a GBK lyric the dictionary cannot read (about 4500
   characters, 27 KB in the program). Hanzi are the ideographs that
-  utf8_hanzi_length in lyric/pinyin_dictionary.cpp accepts.
+  utf8_hanzi_length in lyric/reading/pinyin_dictionary.cpp accepts.
 
 Layout: characters sorted by their UTF-8 bytes, which number them; a cell
 for every GBK double-byte code holds its character's number; phrases are
@@ -42,7 +42,7 @@ import sys
 
 DEFAULT_DICT = "/usr/share/rime-data/pinyin_simp.dict.yaml"
 DEFAULT_OUTPUT = os.path.join(
-    os.path.dirname(os.path.abspath(__file__)), "..", "lyric", "pinyin_dictionary_data.cpp"
+    os.path.dirname(os.path.abspath(__file__)), "..", "lyric", "reading", "pinyin_dictionary_data.cpp"
 )
 LONGEST_PHRASE = 4
 GBK_LEADS = range(0x81, 0xFF)
@@ -226,7 +226,7 @@ def generate(entries):
         f"// {len(ordered)} characters, {len(phrases)} phrases, {len(pool)} readings,",
         f"// {len(unread)} GBK Hanzi without a reading.",
         "// clang-format off",
-        '#include "lyric/pinyin_dictionary_data.h"',
+        '#include "lyric/reading/pinyin_dictionary_data.h"',
         "",
         "#include <array>",
         "#include <cstdint>",

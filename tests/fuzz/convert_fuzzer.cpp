@@ -19,12 +19,12 @@
 #include <unordered_set>
 #include <vector>
 
-#include "lyric/line_keys.h"
-#include "lyric/lyric_readings.h"
-#include "lyric/plugin_file.h"
-#include "lyric/vcv_converter.h"
-#include "lyric/voicebank.h"
-#include "tests/reference.h"
+#include "lyric/text/line_keys.h"
+#include "lyric/reading/lyric_readings.h"
+#include "lyric/convert/plugin_file.h"
+#include "lyric/convert/vcv_converter.h"
+#include "lyric/voicebank/voicebank.h"
+#include "tests/support/reference.h"
 
 namespace {
 

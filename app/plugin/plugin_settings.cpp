@@ -1,0 +1,103 @@
+#include "app/plugin/plugin_settings.h"
+
+#include <string>
+
+#include "app/common/console.h"
+#include "app/common/whole_file.h"
+#include "lyric/text/ascii_case.h"
+#include "lyric/text/byte_order_mark.h"
+
+namespace kalvetta {
+namespace {
+
+std::string_view trim(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// The digits at the front of `text`, taken off it; how many there were.
+std::size_t take_digits(std::string_view& text) {
+  std::size_t count = 0;
+  while (count < text.size() && text[count] >= '0' && text[count] <= '9') ++count;
+  text.remove_prefix(count);
+  return count;
+}
+
+// True when all of `text` is one decimal number: a sign, digits with at
+// most one ".", and an exponent, each optional but the digits.
+bool is_whole_number(std::string_view text) {
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+  std::size_t digits = take_digits(text);
+  if (!text.empty() && text.front() == '.') {
+    text.remove_prefix(1);
+    digits += take_digits(text);
+  }
+  if (digits == 0) return false;
+  if (!text.empty() && (text.front() == 'e' || text.front() == 'E')) {
+    text.remove_prefix(1);
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+    if (take_digits(text) == 0) return false;
+  }
+  return text.empty();
+}
+
+// The whole value must be the number: "0,8" would otherwise be read as 0.
+std::optional<double> whole_number(std::string_view value) {
+  if (!is_whole_number(value)) return std::nullopt;
+  return parse_ratio(value);
+}
+
+}  // namespace
+
+plugin_settings parse_plugin_settings(std::string_view text) {
+  text = skip_byte_order_mark(text);
+  plugin_settings settings;
+  while (!text.empty()) {
+    const std::size_t lf = text.find('\n');
+    const std::string_view line = trim(text.substr(0, lf));
+    text = lf == std::string_view::npos ? std::string_view{} : text.substr(lf + 1);
+    const std::size_t equals = line.find('=');
+    if (line.empty() || line.front() == ';' || line.front() == '#' || line.front() == '[' ||
+        equals == std::string_view::npos) {
+      continue;
+    }
+    const std::string_view key = trim(line.substr(0, equals));
+    const std::string_view value = trim(line.substr(equals + 1));
+    if (equals_ignoring_case(key, "voicebank")) settings.voicebank = value;
+    if (equals_ignoring_case(key, "lyrics"))
+      settings.strict_lyrics = equals_ignoring_case(value, "strict");
+    if (!equals_ignoring_case(key, "ratio")) continue;
+    if (const auto ratio = whole_number(value)) {
+      settings.ratio = ratio;
+      settings.ratio_text = value;
+      settings.bad_ratio_line.clear();
+      settings.bad_ratio_has_comma = false;
+    } else {
+      settings.ratio.reset();
+      settings.ratio_text.clear();
+      settings.bad_ratio_line = line;
+      settings.bad_ratio_has_comma = has_decimal_comma(value);
+    }
+  }
+  return settings;
+}
+
+plugin_settings read_plugin_settings(const std::filesystem::path& path) {
+  std::string text;
+  if (read_whole_file(path, text)) return {};
+  return parse_plugin_settings(text);
+}
+
+std::filesystem::path find_plugin_settings(const std::vector<std::filesystem::path>& folders) {
+  for (const std::filesystem::path& folder : folders) {
+    std::error_code ec;
+    const std::filesystem::path path = folder / plugin_settings_name;
+    if (std::filesystem::is_regular_file(path, ec)) return path;
+  }
+  return folders.empty() ? std::filesystem::path(plugin_settings_name)
+                         : folders.front() / plugin_settings_name;
+}
+
+}  // namespace kalvetta

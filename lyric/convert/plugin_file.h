@@ -1,0 +1,56 @@
+// The file through which UTAU and OpenUtau hand a plugin the selected notes,
+// and its conversion: the notes as in a song, the other sections as the
+// editors expect them back.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "lyric/text/line_writer.h"
+#include "lyric/convert/vcv_converter.h"
+
+namespace kalvetta {
+
+enum class plugin_section {
+  settings,  // [#VERSION], [#SETTING] and any lines before the first header: read-only
+  prev,      // [#PREV]: the note before the selection
+  notes,     // a selected note, such as [#0012]; also any other header
+  next,      // [#NEXT]: the note after the selection
+};
+
+// The section that `line` opens, or nothing when it is no section header
+// (a header starts with "[#"; a UTF-8 byte-order mark before it is allowed).
+std::optional<plugin_section> section_of(std::string_view line);
+
+// The number of selected notes in the plugin file `text`.
+std::size_t count_selected_notes(std::string_view text);
+
+// The vowel that the lyric of the note before the selection leaves for the
+// first selected note, as the table's s1 entry or the voicebank's `bank`
+// names it (none for the built-in table alone): that of a syllable ("ni"),
+// of a lyric this program writes for one ("- ni", or a vowel, a blank and
+// a syllable: "a ni"), or the vowel that a repeated vowel ("ie ie", written
+// for "-") repeats. Nothing when the selection starts a phrase.
+std::optional<std::string_view> vowel_left_by(std::string_view lyric,
+                                              const voicebank* bank = nullptr);
+
+// The value of the VoiceDir= line of the [#SETTING] section of the plugin
+// file `text`, as written; nothing when it has none.
+std::optional<std::string_view> voice_dir_of(std::string_view text);
+
+// Writes to `out` what an editor is to read back from the plugin file
+// `text`: [#VERSION] and [#SETTING] as they are; [#PREV] read but not
+// written, so that its lines are held and its lyric decides whether the
+// first selected note continues a phrase (after a repeated vowel, a rest
+// first in the selection is not split); the selected notes converted as a
+// song's notes, with vcv_options::plugin(); [#NEXT] left out, unless it is
+// a rest that the last selected note's phrase would split and the file is
+// not OpenUtau's: then the release note follows as an [#INSERT] and
+// [#NEXT] gets the Length that remains (a release alias that the voicebank
+// lacks is reported in `state`, and nothing is added). Sets those options
+// in `state`, keeping its voicebank and readings, and starts it afresh with
+// start_file.
+void convert_plugin_file(vcv_state& state, std::string_view text, line_writer& out);
+
+}  // namespace kalvetta

@@ -1,0 +1,277 @@
+#include "lyric/convert/vcv_converter.h"
+
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lyric/text/line_keys.h"
+#include "lyric/reading/lyric_readings.h"
+#include "lyric/convert/note_numbers.h"
+#include "lyric/syllables/syllable_table.h"
+
+namespace kalvetta {
+namespace {
+
+// Every text the writer is given comes from the scanner's block, a held
+// line, the syllable table or a padded constant, each with enough readable
+// bytes behind it.
+static_assert(line_scanner::slack >= line_writer::slack);
+static_assert(held_line::slack >= line_writer::slack);
+static_assert(vowel_slack >= line_writer::slack);
+static_assert(line_writer::slack >= syllable_slack);
+static_assert(lyric_readings::slack >= line_writer::slack);
+
+constexpr padded_text lyric_prefix("Lyric=");
+constexpr padded_text phrase_prefix("Lyric=- ");
+constexpr padded_text blank(" ");
+constexpr padded_text release_suffix(" R");
+constexpr padded_text rest_lyric("Lyric=R");
+constexpr padded_text new_section("[#0000]");
+constexpr padded_text insert_section("[#INSERT]");
+constexpr padded_text length_prefix("Length=");
+constexpr padded_text intensity_prefix("Intensity=");
+
+// 100 is the intensity UTAU gives a note that has no Intensity line.
+constexpr std::int32_t default_intensity = 100;
+
+void write_held_length(const vcv_state& state, line_writer& out) {
+  if (!state.length.empty()) out.line(state.length.view());
+}
+
+// The number in the held Length line, right after "Length=" at its start;
+// 0 before the first Length line.
+std::int32_t held_length_number(const vcv_state& state) {
+  return state.length.empty() ? 0 : read_held_number(state.length.view(), 7);
+}
+
+// Writes "Lyric=" and `alias` as one line; a voicebank's texts have no
+// slack behind them.
+void write_alias(line_writer& out, std::string_view alias) {
+  out.copied_line(lyric_prefix.view(), alias);
+}
+
+std::string joined(std::string_view a, std::string_view b) {
+  std::string text(a);
+  text.append(" ").append(b);
+  return text;
+}
+
+// The lyric of a note sung from `sung`: the wanted alias, else the first
+// other form of it that the voicebank has.
+void write_sung(vcv_state& state, const voicebank& bank, std::string_view sung, line_writer& out) {
+  std::vector<std::string> forms;
+  if (state.last2 == 0) forms.push_back(joined(state.last, sung));
+  forms.push_back(joined("-", sung));
+  forms.emplace_back(sung);
+  write_alias(out, choose_alias(bank, forms, state.report));
+}
+
+// The alias of the release note after the vowel `state.last`.
+std::string release_alias_of(const vcv_state& state, const voicebank& bank) {
+  const std::optional<std::string_view> pattern = bank.end_pattern();
+  return pattern ? release_alias(*pattern, state.last) : joined(state.last, "R");
+}
+
+enum class rest_kind { split, plain, release_missing };
+
+// What becomes of a rest that `state` has come to: split into a release
+// note, a plain rest, or a plain rest since the voicebank lacks the release.
+rest_kind rest_kind_of(const vcv_state& state) {
+  if (state.last2 != 0) return rest_kind::plain;
+  if (state.options.keep_short_rests && release_length(held_length_number(state)) < 1) {
+    return rest_kind::plain;
+  }
+  const voicebank* bank = state.options.bank;
+  if (bank != nullptr && !bank->has_alias(release_alias_of(state, *bank))) {
+    return rest_kind::release_missing;
+  }
+  return rest_kind::split;
+}
+
+// Finds the syllable `text` is, in the voicebank or the built-in table.
+std::optional<sung_syllable> find_sung_padded(const vcv_state& state, std::string_view text) {
+  if (state.options.bank != nullptr) return find_sung(*state.options.bank, text);
+  const auto found = find_padded_syllable(text);
+  if (!found) return std::nullopt;
+  return sung_syllable{fill_table().s1[static_cast<std::size_t>(*found)], text};
+}
+
+// The text that the lyric `typed` is converted as when lyrics are read
+// loosely.
+std::string_view read_loosely(const vcv_state& state, std::string_view typed) {
+  return state.options.readings->next(
+      typed, [&state](std::string_view text) { return find_sung_padded(state, text).has_value(); });
+}
+
+void convert_lyric(vcv_state& state, std::string_view line, line_writer& out) {
+  // The lyric is taken to start right after a leading "Lyric=".
+  std::string_view text = line.substr(6);
+  if (state.options.readings != nullptr) text = read_loosely(state, text);
+  const voicebank* bank = state.options.bank;
+  if (const auto found = find_sung_padded(state, text)) {
+    write_held_length(state, out);
+    if (bank != nullptr) {
+      write_sung(state, *bank, found->sung, out);
+    } else if (state.last2 != 0) {
+      out.line(phrase_prefix.view(), text);
+    } else {
+      out.line(lyric_prefix.view(), state.last, blank.view(), text);
+    }
+    state.last = found->vowel;
+    state.last2 = 0;
+  } else if (text == "-") {
+    write_held_length(state, out);
+    if (state.last.empty() && state.options.keep_lone_dash) {
+      out.line(line);
+    } else if (bank != nullptr && !state.last.empty()) {
+      write_alias(out, choose_alias(*bank, {joined(state.last, state.last)}, state.report));
+    } else {
+      out.line(lyric_prefix.view(), state.last, blank.view(), state.last);
+    }
+  } else if (text == "R" || text == "r") {
+    const rest_kind kind = rest_kind_of(state);
+    if (kind == rest_kind::split) {
+      split_rest(state, out);
+    } else {
+      if (kind == rest_kind::release_missing) {
+        state.report.note(release_alias_of(state, *bank), {});
+      }
+      // A rest ends the phrase whether or not it is split.
+      write_held_length(state, out);
+      out.line(rest_lyric.view());
+      state.last2 = 1;
+    }
+  } else {
+    write_held_length(state, out);
+    out.line(line);
+    state.last2 = 1;
+  }
+}
+
+// Turns the held lines that are views of the input into copies.
+void keep_held_lines(vcv_state& state) {
+  state.notenum.keep();
+  state.length.keep();
+  state.intensity.keep();
+}
+
+// convert_line for a line whose keys are known, holding views of the line
+// until keep_held_lines; inline, as it runs for a third of all lines.
+inline void convert_keyed_line(vcv_state& state, std::string_view line, key_set keys,
+                               line_writer& out) {
+  if ((keys & notenum_key) != 0) state.notenum.borrow(line);
+  if ((keys & length_key) != 0) {
+    state.length.borrow(line);
+  } else if ((keys & intensity_key) != 0) {
+    state.intensity.borrow(line);
+  } else if ((keys & lyric_key) != 0) {
+    convert_lyric(state, line, out);
+  } else {
+    out.line(line);
+  }
+}
+
+// The scanner's handler for keyed lines, converting each into `out`.
+auto keyed_lines_into(vcv_state& state, line_writer& out) {
+  return [&state, &out](const scanned_line& line) {
+    convert_keyed_line(state, line.text, line.keys, out);
+    return out.good();
+  };
+}
+
+// The scanner's handler for runs of plain lines, copying them to `out`.
+auto plain_lines_into(line_writer& out) {
+  return [&out](std::string_view lines) {
+    out.raw(lines);
+    return out.good();
+  };
+}
+
+}  // namespace
+
+void start_file(vcv_state& state) {
+  state.last = {};
+  state.last2 = 1;
+  state.notenum.clear();
+  state.report.clear();
+}
+
+void convert_line(vcv_state& state, std::string_view line, line_writer& out) {
+  // A copy gives the line the readable bytes behind it that the writer needs.
+  std::string padded(line);
+  padded.append(line_writer::slack, '\0');
+  convert_keyed_line(state, std::string_view(padded).substr(0, line.size()), find_keys(line), out);
+  keep_held_lines(state);
+}
+
+void split_rest(vcv_state& state, line_writer& out) {
+  const std::int32_t remaining = write_release_note(state, out);
+  out.line(state.options.insert_sections ? insert_section.view() : new_section.view());
+  out.number_line(length_prefix.view(), remaining);
+  out.line(rest_lyric.view());
+  state.last2 = 1;
+}
+
+bool splits_rest(const vcv_state& state) { return rest_kind_of(state) == rest_kind::split; }
+
+std::int32_t write_release_note(const vcv_state& state, line_writer& out) {
+  // The intensity stands right after "Intensity=" at the start of its line.
+  const std::int32_t lengthn = held_length_number(state);
+  const std::int32_t intensityn =
+      state.intensity.empty() ? default_intensity : read_held_number(state.intensity.view(), 10);
+  const std::int32_t lengthx = release_length(lengthn);
+  const std::int32_t intensityx = scale_intensity(intensityn, state.rate);
+  out.number_line(length_prefix.view(), lengthx);
+  if (state.options.bank != nullptr) {
+    write_alias(out, release_alias_of(state, *state.options.bank));
+  } else {
+    out.line(lyric_prefix.view(), state.last, release_suffix.view(), {});
+  }
+  if (!state.notenum.empty() || !state.options.skip_missing_notenum) {
+    out.line(state.notenum.view());
+  }
+  out.number_line(intensity_prefix.view(), intensityx);
+  return lengthn - lengthx;
+}
+
+stream_converter::stream_converter(std::size_t input_block) : scanner_(input_block) {}
+
+convert_result stream_converter::convert(vcv_state& state, byte_source& in, block_sink& out) {
+  try {
+    return convert_lines(state, in, out);
+  } catch (...) {
+    recover(state);
+    throw;
+  }
+}
+
+void stream_converter::recover(vcv_state& state) noexcept {
+  // The held lines may still be views of the scanner's block, which is about
+  // to go; a line that cannot be copied is forgotten.
+  for (held_line* line : {&state.notenum, &state.length, &state.intensity}) {
+    try {
+      line->keep();
+    } catch (const std::bad_alloc&) {
+      if (line->borrowed()) line->clear();
+    }
+  }
+  try {
+    scanner_.give_back();
+  } catch (const std::bad_alloc&) {
+    // The next scan asks for its block again.
+  }
+}
+
+convert_result stream_converter::convert_lines(vcv_state& state, byte_source& in, block_sink& out) {
+  start_file(state);
+  line_writer writer(out);
+  const bool read = scanner_.scan(in, keyed_lines_into(state, writer), plain_lines_into(writer),
+                                  [&] { keep_held_lines(state); });
+  keep_held_lines(state);
+  if (!writer.flush()) return convert_result::write_failed;
+  if (!read) return convert_result::read_failed;
+  return convert_result::ok;
+}
+
+}  // namespace kalvetta

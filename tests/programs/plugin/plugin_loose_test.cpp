@@ -1,0 +1,61 @@
+// Runs of the built kalvetta-plugin on lyrics typed as singers type them,
+// which it reads loosely unless its settings file says lyrics=strict.
+#include <string>
+#include <vector>
+
+#include "tests/programs/plugin_fixture.h"
+
+namespace kalvetta::program_testing {
+namespace {
+
+// OpenUtau's file in UTF-8: the note before the selection is 你, the
+// selection 好, a rest and 银行 (yin hang, not yin xing).
+const std::string openutau_hanzi =
+    "\xEF\xBB\xBF[#SETTING]\nTempo=120\n"
+    "[#PREV]\nLength=480\nLyric=\xe4\xbd\xa0\nNoteNum=60\nIntensity=90\n"
+    "[#0000]\nLength=480\nLyric=\xe5\xa5\xbd\nNoteNum=62\nIntensity=80\n"
+    "[#0001]\nLength=480\nLyric=R\nNoteNum=62\n"
+    "[#0002]\nLength=480\nLyric=\xe9\x93\xb6\nNoteNum=64\nIntensity=100\n"
+    "[#0003]\nLength=480\nLyric=\xe8\xa1\x8c\nNoteNum=64\nIntensity=100\n"
+    "[#NEXT]\nLength=480\nLyric=Ni3\nNoteNum=64\n";
+
+// UTAU's file in GBK, with capitals and a tone digit among the Hanzi.
+const std::string utau_gbk =
+    "[#VERSION]\r\nUST Version1.20\r\n[#SETTING]\r\nTempo=120.00\r\n"
+    "[#PREV]\r\nLength=480\r\nLyric=R\r\nNoteNum=60\r\n"
+    "[#0012]\r\nLength=480\r\nLyric=\xb3\xa4\r\nNoteNum=62\r\nIntensity=80\r\n"
+    "[#0013]\r\nLength=480\r\nLyric=\xb4\xf3\r\nNoteNum=62\r\nIntensity=80\r\n"
+    "[#0014]\r\nLength=480\r\nLyric=Ni3\r\nNoteNum=64\r\nIntensity=100\r\n"
+    "[#NEXT]\r\nLength=480\r\nLyric=a\r\nNoteNum=64\r\n";
+
+TEST_F(Plugin, ReadsHanziAndOtherFormsLooselyByDefault) {
+  write_file(dir_ / "temp.tmp", openutau_hanzi);
+  const run_result r = run_plugin({"temp.tmp"}, "0.8\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, greeting +
+                       "temp.tmp: 3 lyrics read as pinyin, 0 not read\n"
+                       "  \xe5\xa5\xbd -> hao\n  \xe9\x93\xb6 -> yin\n  \xe8\xa1\x8c -> hang\n");
+  EXPECT_EQ(apply(openutau_hanzi, read_file(dir_ / "temp.tmp")),
+            (std::vector<std::string>{"i hao", "ao R", "R", "- yin", "in hang"}));
+
+  write_file(dir_ / "utau.tmp", utau_gbk);
+  const run_result gbk = run_plugin({"utau.tmp"}, "0.8\n");
+  EXPECT_EQ(gbk.status, 0) << gbk.err;
+  EXPECT_EQ(gbk.out, greeting +
+                         "utau.tmp: 3 lyrics read as pinyin, 0 not read\n"
+                         "  \xe9\x95\xbf -> zhang\n  \xe5\xa4\xa7 -> da\n  Ni3 -> ni\n");
+  EXPECT_EQ(apply(utau_gbk, read_file(dir_ / "utau.tmp")),
+            (std::vector<std::string>{"- zhang", "ang da", "a ni"}));
+}
+
+TEST_F(Plugin, LeavesLyricsAsTypedWithStrictLyrics) {
+  write_file(dir_ / "temp.tmp", openutau_hanzi);
+  const run_result r = run_plugin({"temp.tmp"}, "", "ratio=0.8\nlyrics=strict\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.find("read as pinyin"), std::string::npos) << r.out;
+  EXPECT_EQ(apply(openutau_hanzi, read_file(dir_ / "temp.tmp")),
+            (std::vector<std::string>{"\xe5\xa5\xbd", "R", "\xe9\x93\xb6", "\xe8\xa1\x8c"}));
+}
+
+}  // namespace
+}  // namespace kalvetta::program_testing
