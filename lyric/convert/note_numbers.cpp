@@ -1,5 +1,6 @@
 #include "lyric/convert/note_numbers.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -54,25 +55,44 @@ std::uint64_t round_to_64_bits(const wide& w, int& exponent) {
   return q;
 }
 
+// The magnitude at which a number no longer fits 32 bits, the most a
+// scanned magnitude is taken as.
+constexpr std::int64_t number_limit = std::int64_t{1} << 31;
+
+struct written_number {
+  std::int64_t magnitude = 0;  // past number_limit, it stops growing
+  bool negative = false;
+};
+
+// Reads a number as C's atoi does, up to the first digit that takes it past
+// number_limit.
+written_number scan_number(std::string_view line, std::size_t i) {
+  while (i < line.size() && is_c_space(line[i])) ++i;
+  written_number number;
+  if (i < line.size() && (line[i] == '+' || line[i] == '-')) {
+    number.negative = line[i] == '-';
+    ++i;
+  }
+  for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
+    if (number.magnitude <= number_limit)
+      number.magnitude = number.magnitude * 10 + (line[i] - '0');
+  }
+  return number;
+}
+
 }  // namespace
 
 std::int32_t read_held_number(std::string_view line, std::size_t offset) {
-  std::size_t i = offset;
-  while (i < line.size() && is_c_space(line[i])) ++i;
-  bool negative = false;
-  if (i < line.size() && (line[i] == '+' || line[i] == '-')) {
-    negative = line[i] == '-';
-    ++i;
-  }
-  constexpr std::int64_t limit = std::int64_t{1} << 31;
-  std::int64_t value = 0;
-  for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
-    if (value < limit) value = value * 10 + (line[i] - '0');
-  }
-  if (value > limit) value = limit;
-  if (negative) return static_cast<std::int32_t>(-value);
-  return value == limit ? std::numeric_limits<std::int32_t>::max()
-                        : static_cast<std::int32_t>(value);
+  const written_number number = scan_number(line, offset);
+  const std::int64_t magnitude = std::min(number.magnitude, number_limit);
+  if (number.negative) return static_cast<std::int32_t>(-magnitude);
+  return magnitude == number_limit ? std::numeric_limits<std::int32_t>::max()
+                                   : static_cast<std::int32_t>(magnitude);
+}
+
+bool held_number_fits(std::string_view line, std::size_t offset) {
+  const written_number number = scan_number(line, offset);
+  return number.negative ? number.magnitude <= number_limit : number.magnitude < number_limit;
 }
 
 std::int32_t release_length(std::int32_t lengthn) { return lengthn > 240 ? 120 : lengthn / 2; }

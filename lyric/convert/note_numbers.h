@@ -12,6 +12,10 @@ namespace kalvetta {
 // to the 32-bit range.
 std::int32_t read_held_number(std::string_view line, std::size_t offset);
 
+// Whether read_held_number gives the number at `offset` as written, rather
+// than saturated.
+bool held_number_fits(std::string_view line, std::size_t offset);
+
 // Length of the release note cut from a rest of `lengthn`: half the rest,
 // truncated toward zero, and never more than 120.
 std::int32_t release_length(std::int32_t lengthn);

@@ -3,12 +3,13 @@
 #include <cstdint>
 #include <string>
 
+#include "lyric/convert/lyric_forms.h"
+#include "lyric/convert/note_numbers.h"
+#include "lyric/reading/lyric_readings.h"
+#include "lyric/syllables/lyric_kinds.h"
 #include "lyric/text/byte_order_mark.h"
 #include "lyric/text/line_keys.h"
 #include "lyric/text/line_reader.h"
-#include "lyric/reading/lyric_readings.h"
-#include "lyric/syllables/syllable_table.h"
-#include "lyric/voicebank/voicebank.h"
 
 namespace kalvetta {
 namespace {
@@ -22,88 +23,6 @@ class discarding_sink final : public block_sink {
  private:
   char block_[4096];
 };
-
-// The lyric of a line of [#PREV] or [#NEXT], if it is a Lyric line as the
-// converter reads one.
-std::optional<std::string_view> lyric_of(std::string_view line) {
-  constexpr std::string_view key = "Lyric=";
-  if (find_keys(line) != lyric_key || !line.starts_with(key)) return std::nullopt;
-  return line.substr(key.size());
-}
-
-// The lyric of a selected line, if the converter takes the line for a lyric.
-std::optional<std::string_view> converted_lyric(std::string_view line) {
-  if (!is_lyric_line(find_keys(line))) return std::nullopt;
-  return line.substr(6);
-}
-
-bool is_rest(std::string_view lyric) { return lyric == "R" || lyric == "r"; }
-
-// `vowel` as the voicebank or the built-in table names a vowel, if either
-// does.
-std::optional<std::string_view> known_vowel(std::string_view vowel, const voicebank* bank) {
-  if (bank != nullptr) {
-    if (const auto named = bank->vowel_named(vowel)) return named;
-  }
-  return find_vowel(vowel);
-}
-
-// The vowel that the lyrics the voicebank sings from the recording `sung`
-// leave, when `sung` is no syllable itself and they all leave the same one.
-std::optional<std::string_view> vowel_of_replaced(std::string_view sung, const voicebank& bank) {
-  std::optional<std::string_view> vowel;
-  for (const std::string_view lyric : bank.lyrics_sung_from(sung)) {
-    const auto found = find_sung(bank, lyric);
-    if (!found) continue;
-    if (vowel && *vowel != found->vowel) return std::nullopt;
-    vowel = found->vowel;
-  }
-  return vowel;
-}
-
-// The vowel of `syllable`, in the voicebank or the built-in table; with a
-// voicebank, also of a recording that [REPLACE] sings lyrics from.
-std::optional<std::string_view> vowel_of_syllable(std::string_view syllable,
-                                                  const voicebank* bank) {
-  if (bank != nullptr) {
-    if (const auto sung = find_sung(*bank, syllable)) return sung->vowel;
-    return vowel_of_replaced(syllable, *bank);
-  }
-  const auto found = find_syllable(syllable);
-  if (!found) return std::nullopt;
-  return fill_table().s1[static_cast<std::size_t>(*found)];
-}
-
-// Whether `lyric` is a vowel written twice, as a "-" is converted: after a
-// sung syllable or after a rest, which the lyric cannot tell apart.
-bool is_repeated_vowel(std::string_view lyric, const voicebank* bank) {
-  const std::size_t blank = lyric.find(' ');
-  if (blank == std::string_view::npos) return false;
-  const std::string_view vowel = lyric.substr(0, blank);
-  return vowel == lyric.substr(blank + 1) && known_vowel(vowel, bank).has_value();
-}
-
-// The vowel of a release note as this program writes one ("o R", or as the
-// voicebank's end pattern says, "%v%" standing for the vowel wherever it
-// stands): it ends the phrase, and a "-" after it repeats that vowel.
-std::optional<std::string_view> vowel_released_by(std::string_view lyric, const voicebank* bank) {
-  std::string_view pattern = "%v% R";
-  if (bank != nullptr && bank->end_pattern()) pattern = *bank->end_pattern();
-  // Each "%v%" stands for the same vowel, so its size follows from the
-  // lyric's; it starts where the first mark stands.
-  std::size_t marks = 0;
-  for (std::size_t at = pattern.find("%v%"); at != std::string_view::npos;
-       at = pattern.find("%v%", at + 3)) {
-    ++marks;
-  }
-  const std::size_t fixed = pattern.size() - 3 * marks;
-  if (marks == 0 || lyric.size() <= fixed || (lyric.size() - fixed) % marks != 0) {
-    return std::nullopt;
-  }
-  const std::string_view vowel = lyric.substr(pattern.find("%v%"), (lyric.size() - fixed) / marks);
-  if (release_alias(pattern, vowel) != lyric) return std::nullopt;
-  return known_vowel(vowel, bank);
-}
 
 constexpr padded_text insert_header("[#INSERT]");
 constexpr padded_text next_header("[#NEXT]");
@@ -120,10 +39,11 @@ class plugin_conversion {
       case plugin_section::settings:
         // A line of the file has no slack behind it.
         out_.copied_line(line);
+        pass_reading(line);
         break;
       case plugin_section::prev:
         convert_line(state_, line, discarded_);
-        if (const auto lyric = lyric_of(line)) prev_lyric_ = *lyric;
+        if (const auto lyric = lyric_of_line(line)) prev_lyric_ = *lyric;
         break;
       case plugin_section::notes:
         selected_line(line);
@@ -181,24 +101,36 @@ class plugin_conversion {
   }
 
   void selected_line(std::string_view line) {
-    if (const auto lyric = converted_lyric(line)) {
-      if (rest_first_ends_phrase_ && is_rest(*lyric)) state_.last2 = 1;
+    if (const auto lyric = lyric_of_line(line)) {
+      if (rest_first_ends_phrase_ && is_rest_lyric(*lyric)) state_.last2 = 1;
       rest_first_ends_phrase_ = false;
     }
     convert_line(state_, line, out_);
   }
 
   void next_line(std::string_view line) {
-    if (find_keys(line) == length_key && line.starts_with("Length=")) next_length_ = line;
-    if (const auto lyric = lyric_of(line)) next_lyric_ = *lyric;
+    if (is_length_line(find_keys(line))) next_length_ = line;
+    if (const auto lyric = lyric_of_line(line)) next_lyric_ = *lyric;
   }
 
   // OpenUtau applies no [#NEXT]; its files have no [#VERSION] and number
   // the selected notes from [#0000].
   bool applies_next() const { return has_version_ || first_note_header_ != "[#0000]"; }
 
+  // The readings were prepared for every Lyric line of the file, so one
+  // that is copied rather than converted still takes its own.
+  void pass_reading(std::string_view line) {
+    if (state_.options.readings == nullptr) return;
+    if (const auto lyric = lyric_of_line(line)) {
+      state_.options.readings->next(*lyric, [](std::string_view) { return true; });
+    }
+  }
+
+  // A Length that does not fit 32 bits would be written back changed, so
+  // such a rest is left as it is.
   bool releases_into_next() const {
-    return applies_next() && next_lyric_ && is_rest(*next_lyric_) && next_length_ &&
+    return applies_next() && next_lyric_ && is_rest_lyric(*next_lyric_) && next_length_ &&
+           held_number_fits(*next_length_, length_key_text.view().size()) &&
            !rest_first_ends_phrase_;
   }
 
@@ -234,19 +166,6 @@ std::size_t count_selected_notes(std::string_view text) {
     if (section_of(*line) == plugin_section::notes) ++notes;
   }
   return notes;
-}
-
-std::optional<std::string_view> vowel_left_by(std::string_view lyric, const voicebank* bank) {
-  if (const auto vowel = vowel_of_syllable(lyric, bank)) return vowel;
-  const std::size_t blank = lyric.find(' ');
-  if (blank == std::string_view::npos) return std::nullopt;
-  const std::string_view before = lyric.substr(0, blank);
-  const std::string_view after = lyric.substr(blank + 1);
-  const auto vowel = known_vowel(before, bank);
-  if (before != "-" && !vowel) return std::nullopt;
-  if (const auto sung = vowel_of_syllable(after, bank)) return sung;
-  if (vowel && after == before) return vowel;
-  return std::nullopt;
 }
 
 std::optional<std::string_view> voice_dir_of(std::string_view text) {

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string_view>
 
-#include "lyric/text/line_writer.h"
 #include "lyric/convert/vcv_converter.h"
+#include "lyric/text/line_writer.h"
 
 namespace kalvetta {
 
@@ -25,15 +25,6 @@ std::optional<plugin_section> section_of(std::string_view line);
 
 // The number of selected notes in the plugin file `text`.
 std::size_t count_selected_notes(std::string_view text);
-
-// The vowel that the lyric of the note before the selection leaves for the
-// first selected note, as the table's s1 entry or the voicebank's `bank`
-// names it (none for the built-in table alone): that of a syllable ("ni"),
-// of a lyric this program writes for one ("- ni", or a vowel, a blank and
-// a syllable: "a ni"), or the vowel that a repeated vowel ("ie ie", written
-// for "-") repeats. Nothing when the selection starts a phrase.
-std::optional<std::string_view> vowel_left_by(std::string_view lyric,
-                                              const voicebank* bank = nullptr);
 
 // The value of the VoiceDir= line of the [#SETTING] section of the plugin
 // file `text`, as written; nothing when it has none.

@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "lyric/text/line_keys.h"
-#include "lyric/reading/lyric_readings.h"
+#include "lyric/convert/lyric_forms.h"
 #include "lyric/convert/note_numbers.h"
+#include "lyric/reading/lyric_readings.h"
+#include "lyric/syllables/lyric_kinds.h"
 #include "lyric/syllables/syllable_table.h"
+#include "lyric/text/line_keys.h"
 
 namespace kalvetta {
 namespace {
@@ -23,9 +25,6 @@ static_assert(line_writer::slack >= syllable_slack);
 static_assert(lyric_readings::slack >= line_writer::slack);
 
 constexpr padded_text lyric_prefix("Lyric=");
-constexpr padded_text phrase_prefix("Lyric=- ");
-constexpr padded_text blank(" ");
-constexpr padded_text release_suffix(" R");
 constexpr padded_text rest_lyric("Lyric=R");
 constexpr padded_text new_section("[#0000]");
 constexpr padded_text insert_section("[#INSERT]");
@@ -51,26 +50,19 @@ void write_alias(line_writer& out, std::string_view alias) {
   out.copied_line(lyric_prefix.view(), alias);
 }
 
-std::string joined(std::string_view a, std::string_view b) {
-  std::string text(a);
-  text.append(" ").append(b);
-  return text;
-}
-
 // The lyric of a note sung from `sung`: the wanted alias, else the first
 // other form of it that the voicebank has.
 void write_sung(vcv_state& state, const voicebank& bank, std::string_view sung, line_writer& out) {
   std::vector<std::string> forms;
-  if (state.last2 == 0) forms.push_back(joined(state.last, sung));
-  forms.push_back(joined("-", sung));
+  if (state.last2 == 0) forms.push_back(continued_form(state.last, sung));
+  forms.push_back(phrase_start_form(sung));
   forms.emplace_back(sung);
   write_alias(out, choose_alias(bank, forms, state.report));
 }
 
 // The alias of the release note after the vowel `state.last`.
 std::string release_alias_of(const vcv_state& state, const voicebank& bank) {
-  const std::optional<std::string_view> pattern = bank.end_pattern();
-  return pattern ? release_alias(*pattern, state.last) : joined(state.last, "R");
+  return release_form(state.last, &bank);
 }
 
 enum class rest_kind { split, plain, release_missing };
@@ -105,8 +97,7 @@ std::string_view read_loosely(const vcv_state& state, std::string_view typed) {
 }
 
 void convert_lyric(vcv_state& state, std::string_view line, line_writer& out) {
-  // The lyric is taken to start right after a leading "Lyric=".
-  std::string_view text = line.substr(6);
+  std::string_view text = lyric_text(line);
   if (state.options.readings != nullptr) text = read_loosely(state, text);
   const voicebank* bank = state.options.bank;
   if (const auto found = find_sung_padded(state, text)) {
@@ -114,22 +105,22 @@ void convert_lyric(vcv_state& state, std::string_view line, line_writer& out) {
     if (bank != nullptr) {
       write_sung(state, *bank, found->sung, out);
     } else if (state.last2 != 0) {
-      out.line(phrase_prefix.view(), text);
+      out.line(lyric_prefix.view(), phrase_start_mark.view(), text, {});
     } else {
-      out.line(lyric_prefix.view(), state.last, blank.view(), text);
+      out.line(lyric_prefix.view(), state.last, form_blank.view(), text);
     }
     state.last = found->vowel;
     state.last2 = 0;
-  } else if (text == "-") {
+  } else if (text == repeat_lyric) {
     write_held_length(state, out);
     if (state.last.empty() && state.options.keep_lone_dash) {
       out.line(line);
     } else if (bank != nullptr && !state.last.empty()) {
-      write_alias(out, choose_alias(*bank, {joined(state.last, state.last)}, state.report));
+      write_alias(out, choose_alias(*bank, {repeated_vowel_form(state.last)}, state.report));
     } else {
-      out.line(lyric_prefix.view(), state.last, blank.view(), state.last);
+      out.line(lyric_prefix.view(), state.last, form_blank.view(), state.last);
     }
-  } else if (text == "R" || text == "r") {
+  } else if (is_rest_lyric(text)) {
     const rest_kind kind = rest_kind_of(state);
     if (kind == rest_kind::split) {
       split_rest(state, out);
@@ -161,11 +152,11 @@ void keep_held_lines(vcv_state& state) {
 inline void convert_keyed_line(vcv_state& state, std::string_view line, key_set keys,
                                line_writer& out) {
   if ((keys & notenum_key) != 0) state.notenum.borrow(line);
-  if ((keys & length_key) != 0) {
+  if (is_length_line(keys)) {
     state.length.borrow(line);
   } else if ((keys & intensity_key) != 0) {
     state.intensity.borrow(line);
-  } else if ((keys & lyric_key) != 0) {
+  } else if (is_lyric_line(keys)) {
     convert_lyric(state, line, out);
   } else {
     out.line(line);
@@ -226,7 +217,7 @@ std::int32_t write_release_note(const vcv_state& state, line_writer& out) {
   if (state.options.bank != nullptr) {
     write_alias(out, release_alias_of(state, *state.options.bank));
   } else {
-    out.line(lyric_prefix.view(), state.last, release_suffix.view(), {});
+    out.line(lyric_prefix.view(), state.last, release_mark.view(), {});
   }
   if (!state.notenum.empty() || !state.options.skip_missing_notenum) {
     out.line(state.notenum.view());

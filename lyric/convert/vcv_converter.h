@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <string_view>
 
-#include "lyric/voicebank/alias_choice.h"
 #include "lyric/text/block_sink.h"
 #include "lyric/text/byte_source.h"
 #include "lyric/text/held_line.h"
 #include "lyric/text/line_scanner.h"
 #include "lyric/text/line_writer.h"
+#include "lyric/voicebank/alias_choice.h"
 #include "lyric/voicebank/voicebank.h"
 
 namespace kalvetta {

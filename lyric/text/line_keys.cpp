@@ -13,4 +13,9 @@ key_set find_keys(std::string_view line) {
   return keys;
 }
 
+std::optional<std::string_view> lyric_of_line(std::string_view line) {
+  if (!is_lyric_line(find_keys(line))) return std::nullopt;
+  return lyric_text(line);
+}
+
 }  // namespace kalvetta

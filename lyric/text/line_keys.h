@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 namespace kalvetta {
@@ -22,6 +23,16 @@ key_set find_keys(std::string_view line);
 constexpr bool is_lyric_line(key_set keys) {
   return (keys & lyric_key) != 0 && (keys & (length_key | intensity_key)) == 0;
 }
+
+// Whether the converter holds a line with `keys` as a note's Length line.
+constexpr bool is_length_line(key_set keys) { return (keys & length_key) != 0; }
+
+// The lyric of a Lyric line: the converter takes it to start right after a
+// leading "Lyric=", wherever in the line the key was found.
+constexpr std::string_view lyric_text(std::string_view line) { return line.substr(6); }
+
+// The lyric of `line` if the converter takes it for a Lyric line.
+std::optional<std::string_view> lyric_of_line(std::string_view line);
 
 // The key whose '=' is the byte at `equals`, if any. The nine bytes before
 // it must be readable, and no key may match across the start of the line: a

@@ -41,8 +41,6 @@ bool text_equal::operator()(std::string_view a, const joined_text& b) const {
 
 namespace {
 
-constexpr std::string_view vowel_mark = "%v%";
-
 // Calls `use` with every line of `text` but empty ones, without its LF or
 // CR LF, after a byte-order mark at the start.
 template <class Use>

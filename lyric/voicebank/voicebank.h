@@ -90,7 +90,10 @@ class voicebank {
   std::vector<std::pair<std::string, std::string>> affixes_;
 };
 
-// `pattern` with every "%v%" replaced by `vowel`.
+// What stands for the vowel in an [ENDTYPE] pattern.
+inline constexpr std::string_view vowel_mark = "%v%";
+
+// `pattern` with every vowel_mark replaced by `vowel`.
 std::string release_alias(std::string_view pattern, std::string_view vowel);
 
 }  // namespace kalvetta

@@ -57,5 +57,20 @@ TEST_F(Plugin, LeavesLyricsAsTypedWithStrictLyrics) {
             (std::vector<std::string>{"\xe5\xa5\xbd", "R", "\xe9\x93\xb6", "\xe8\xa1\x8c"}));
 }
 
+TEST_F(Plugin, ALyricLineAmongTheSettingsShiftsNoReading) {
+  // A stray Lyric line in [#SETTING] is copied, not converted.
+  std::string stray = utau_gbk;
+  stray.replace(stray.find("Tempo=120.00\r\n"), 14, "Tempo=120.00\r\nLyric=x\r\n");
+  write_file(dir_ / "utau.tmp", stray);
+  const run_result r = run_plugin({"utau.tmp"}, "0.8\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, greeting +
+                       "utau.tmp: 3 lyrics read as pinyin, 0 not read\n"
+                       "  \xe9\x95\xbf -> zhang\n  \xe5\xa4\xa7 -> da\n  Ni3 -> ni\n");
+  const std::string result = read_file(dir_ / "utau.tmp");
+  EXPECT_NE(result.find("[#SETTING]\r\nTempo=120.00\r\nLyric=x\r\n"), std::string::npos) << result;
+  EXPECT_EQ(apply(stray, result), (std::vector<std::string>{"- zhang", "ang da", "a ni"}));
+}
+
 }  // namespace
 }  // namespace kalvetta::program_testing

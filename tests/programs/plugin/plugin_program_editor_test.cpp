@@ -106,6 +106,19 @@ TEST_F(Editor, UtauGetsTheReleaseOfTheRestAfterTheSelection) {
   EXPECT_EQ(total_length(applied), total_length(selection_and_next));
 }
 
+TEST_F(Editor, ARestAfterTheSelectionTooLongFor32BitsIsLeftAsItIs) {
+  std::string huge = utau_rest_next;
+  huge.replace(huge.find("[#NEXT]\r\nLength=480"), 19, "[#NEXT]\r\nLength=99999999999");
+  ASSERT_NE(huge, utau_rest_next);
+  write_file(dir_ / "utau.tmp", huge);
+  const run_result r = run_plugin({"utau.tmp"}, "0.8\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string result = read_file(dir_ / "utau.tmp");
+  EXPECT_EQ(result.find("[#INSERT]"), std::string::npos) << result;
+  EXPECT_EQ(result.find("[#NEXT]"), std::string::npos) << result;
+  EXPECT_EQ(apply(huge, result), (std::vector<std::string>{"i hao", "ao wo"}));
+}
+
 TEST_F(Editor, ConvertedPieceByPieceARestAfterADashAfterARestStaysARest) {
   const auto note = [](const std::string& header, const std::string& lyric) {
     return header + "\r\nLength=480\r\nLyric=" + lyric + "\r\nNoteNum=60\r\nIntensity=100\r\n";
