@@ -57,6 +57,7 @@ class plugin_conversion {
   // Writes what the end of the selection adds: the release note of a rest
   // in [#NEXT], where the editor applies [#NEXT].
   void finish() {
+    end_section(state_, section_ == plugin_section::prev ? discarded_ : out_);
     if (!releases_into_next()) return;
     convert_line(state_, *next_length_, discarded_);
     if (!splits_rest(state_)) {
@@ -73,6 +74,7 @@ class plugin_conversion {
 
  private:
   void open(plugin_section section, std::string_view header) {
+    end_section(state_, section_ == plugin_section::prev ? discarded_ : out_);
     if (section_ == plugin_section::prev) continue_after_prev();
     section_ = section;
     header = skip_byte_order_mark(header);

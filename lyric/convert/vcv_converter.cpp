@@ -147,10 +147,10 @@ void keep_held_lines(vcv_state& state) {
   state.intensity.keep();
 }
 
-// convert_line for a line whose keys are known, holding views of the line
+// Converts a line of a note whose keys are known, holding views of the line
 // until keep_held_lines; inline, as it runs for a third of all lines.
-inline void convert_keyed_line(vcv_state& state, std::string_view line, key_set keys,
-                               line_writer& out) {
+inline void convert_note_line(vcv_state& state, std::string_view line, key_set keys,
+                              line_writer& out) {
   if ((keys & notenum_key) != 0) state.notenum.borrow(line);
   if (is_length_line(keys)) {
     state.length.borrow(line);
@@ -163,6 +163,50 @@ inline void convert_keyed_line(vcv_state& state, std::string_view line, key_set 
   }
 }
 
+// Whether a line of a split rest belongs where the rest began, and so to
+// its release note: a tempo change, a label and the start of a region take
+// effect where their note starts.
+bool belongs_to_release(std::string_view line) {
+  return line.starts_with("Tempo=") || line.starts_with("Label=") || line.starts_with("$region=");
+}
+
+void convert_held_line(vcv_state& state, std::string_view line, key_set keys, line_writer& out) {
+  if (line.starts_with("[#")) {
+    end_section(state, out);
+    convert_note_line(state, line, keys, out);
+  } else if (keys == 0 && belongs_to_release(line)) {
+    out.line(line);
+  } else if (state.options.insert_sections && line.starts_with("$region_end=")) {
+    // An editor keeps the keys a plugin leaves out on the rest's own note,
+    // the release note, and a new note repeats none of them.
+  } else {
+    line_writer& held = state.held.writer();
+    convert_note_line(state, line, keys, held);
+    held.flush();
+  }
+}
+
+// convert_note_line, unless the section's lines are held.
+inline void convert_keyed_line(vcv_state& state, std::string_view line, key_set keys,
+                               line_writer& out) {
+  if (state.holding) [[unlikely]] {
+    convert_held_line(state, line, keys, out);
+  } else {
+    convert_note_line(state, line, keys, out);
+  }
+}
+
+// Converts each of `lines`, plain lines that end with CR LF, while the
+// section's lines are held; the lines after its end are copied as they are.
+void convert_held_plain_lines(vcv_state& state, std::string_view lines, line_writer& out) {
+  while (!lines.empty() && state.holding) {
+    const std::size_t lf = lines.find('\n');
+    convert_held_line(state, lines.substr(0, lf - 1), 0, out);
+    lines.remove_prefix(lf + 1);
+  }
+  if (!lines.empty()) out.raw(lines);
+}
+
 // The scanner's handler for keyed lines, converting each into `out`.
 auto keyed_lines_into(vcv_state& state, line_writer& out) {
   return [&state, &out](const scanned_line& line) {
@@ -172,9 +216,13 @@ auto keyed_lines_into(vcv_state& state, line_writer& out) {
 }
 
 // The scanner's handler for runs of plain lines, copying them to `out`.
-auto plain_lines_into(line_writer& out) {
-  return [&out](std::string_view lines) {
-    out.raw(lines);
+auto plain_lines_into(vcv_state& state, line_writer& out) {
+  return [&state, &out](std::string_view lines) {
+    if (state.holding) [[unlikely]] {
+      convert_held_plain_lines(state, lines, out);
+    } else {
+      out.raw(lines);
+    }
     return out.good();
   };
 }
@@ -186,6 +234,14 @@ void start_file(vcv_state& state) {
   state.last2 = 1;
   state.notenum.clear();
   state.report.clear();
+  state.holding = false;
+  state.held.clear();
+}
+
+void end_section(vcv_state& state, line_writer& out) {
+  if (!state.holding) return;
+  state.held.write_into(out);
+  state.holding = false;
 }
 
 void convert_line(vcv_state& state, std::string_view line, line_writer& out) {
@@ -198,9 +254,12 @@ void convert_line(vcv_state& state, std::string_view line, line_writer& out) {
 
 void split_rest(vcv_state& state, line_writer& out) {
   const std::int32_t remaining = write_release_note(state, out);
-  out.line(state.options.insert_sections ? insert_section.view() : new_section.view());
-  out.number_line(length_prefix.view(), remaining);
-  out.line(rest_lyric.view());
+  line_writer& held = state.held.writer();
+  held.line(state.options.insert_sections ? insert_section.view() : new_section.view());
+  held.number_line(length_prefix.view(), remaining);
+  held.line(rest_lyric.view());
+  held.flush();
+  state.holding = true;
   state.last2 = 1;
 }
 
@@ -247,6 +306,8 @@ void stream_converter::recover(vcv_state& state) noexcept {
       if (line->borrowed()) line->clear();
     }
   }
+  state.holding = false;
+  state.held.clear();
   try {
     scanner_.give_back();
   } catch (const std::bad_alloc&) {
@@ -257,9 +318,10 @@ void stream_converter::recover(vcv_state& state) noexcept {
 convert_result stream_converter::convert_lines(vcv_state& state, byte_source& in, block_sink& out) {
   start_file(state);
   line_writer writer(out);
-  const bool read = scanner_.scan(in, keyed_lines_into(state, writer), plain_lines_into(writer),
-                                  [&] { keep_held_lines(state); });
+  const bool read = scanner_.scan(in, keyed_lines_into(state, writer),
+                                  plain_lines_into(state, writer), [&] { keep_held_lines(state); });
   keep_held_lines(state);
+  end_section(state, writer);
   if (!writer.flush()) return convert_result::write_failed;
   if (!read) return convert_result::read_failed;
   return convert_result::ok;

@@ -9,6 +9,7 @@
 #include "lyric/text/block_sink.h"
 #include "lyric/text/byte_source.h"
 #include "lyric/text/held_line.h"
+#include "lyric/text/held_output.h"
 #include "lyric/text/line_scanner.h"
 #include "lyric/text/line_writer.h"
 #include "lyric/voicebank/alias_choice.h"
@@ -69,6 +70,12 @@ struct vcv_state {
   vcv_options options;
   // What this file's notes wanted of the voicebank and did not find.
   alias_report report;
+  // Whether the lines of the section being converted go to `held` until it
+  // ends, rather than straight out: after a split rest, whose lines that
+  // belong where the rest began (Tempo=, Label=, $region=) go to its
+  // release note, the others to the remaining rest.
+  bool holding = false;
+  held_output held;
 };
 
 // Prepares `state` for the first line of a new file.
@@ -78,8 +85,13 @@ void start_file(vcv_state& state);
 // into to `out`: nothing, the line itself, or replacement lines.
 void convert_line(vcv_state& state, std::string_view line, line_writer& out);
 
-// Writes the release note and the remaining rest in place of a rest that
-// follows a sung syllable.
+// Writes what was held for the section being converted, now that it has
+// ended: at a section header (which convert_line sees itself), at the end
+// of a file, or where a caller's section ends by other means.
+void end_section(vcv_state& state, line_writer& out);
+
+// Writes the release note in place of a rest that follows a sung syllable,
+// and holds the remaining rest until its section ends.
 void split_rest(vcv_state& state, line_writer& out);
 
 // Whether a rest here, as long as the held Length line says, is split.

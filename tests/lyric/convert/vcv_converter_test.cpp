@@ -193,6 +193,53 @@ TEST(VcvConverter, PluginOptionsKeepShortRestsAndAddInsertSections) {
       vcv_options::plugin());
 }
 
+// A split rest's tempo, label and region start go to its release note,
+// which starts where the rest started; everything else of the rest, its
+// region end included, stays with the remaining rest, each in its order.
+TEST(VcvConverter, ASplitRestsTempoLabelAndRegionGoToItsReleaseNote) {
+  const lines rest{
+      "[#0001]",      "Length=480", "Lyric=ba",      "NoteNum=60",  "[#0002]",
+      "Length=480",   "Lyric=R",    "NoteNum=62",    "Tempo=90.00", "Envelope=0,5,35,0,100,100,0",
+      "Label=chorus", "$region=A",  "$region_end=B", "Flags=g-5",   "[#0003]",
+      "Length=480",   "Lyric=ni"};
+  const lines song{"[#0001]",
+                   "Length=480",
+                   "Lyric=- ba",
+                   "NoteNum=60",
+                   "[#0002]",
+                   "Length=120",
+                   "Lyric=a R",
+                   "NoteNum=60",
+                   "Intensity=80",
+                   "Tempo=90.00",
+                   "Label=chorus",
+                   "$region=A",
+                   "[#0000]",
+                   "Length=360",
+                   "Lyric=R",
+                   "NoteNum=62",
+                   "Envelope=0,5,35,0,100,100,0",
+                   "$region_end=B",
+                   "Flags=g-5",
+                   "[#0003]",
+                   "Length=480",
+                   "Lyric=- ni"};
+  EXPECT_EQ(convert_new(rest), join(song, "\r\n"));
+  lines plugin = song;
+  plugin[12] = "[#INSERT]";
+  plugin.erase(plugin.begin() + 17);
+  EXPECT_EQ(convert_new(rest, 0.8, vcv_options::plugin()), join(plugin, "\r\n"));
+
+  // At the end of the file, and with CR LF, whose plain lines come in runs.
+  const lines last(rest.begin(), rest.begin() + 14);
+  const lines last_song(song.begin(), song.begin() + 19);
+  EXPECT_EQ(convert_new(last), join(last_song, "\r\n"));
+  vcv_state state;
+  state.rate = 0.8;
+  EXPECT_EQ(convert(state, join(rest, "\r\n")), join(song, "\r\n"));
+  EXPECT_EQ(testing::convert_line_by_line(state, join(rest, "\r\n")), join(song, "\r\n"));
+}
+
 TEST(VcvConverter, ScalesTheIntensityOfTheNoteBefore) {
   const std::pair<std::string, std::string> examples[] = {
       {"Intensity=90", "Intensity=72"},   {"Intensity=100", "Intensity=80"},

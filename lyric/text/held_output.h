@@ -1,0 +1,53 @@
+// Output lines kept back until what comes after them is known, then written
+// in one piece.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "lyric/text/block_sink.h"
+#include "lyric/text/line_writer.h"
+
+namespace kalvetta {
+
+// Lines written through writer() are held until write_into() passes them
+// on. Copies hold the same lines; a copy made while lines are being written
+// holds those flushed so far (the writer of a held line is flushed after it).
+class held_output {
+ public:
+  held_output() : writer_(sink_) {}
+  held_output(const held_output& other) : sink_(other.sink_), writer_(sink_) {}
+  held_output& operator=(const held_output& other) {
+    sink_.bytes = other.sink_.bytes;
+    return *this;
+  }
+
+  // The writer of held lines; flush() it after each line.
+  line_writer& writer() { return writer_; }
+  bool empty() const { return sink_.bytes.empty(); }
+  // Writes every held line into `out`, then holds none.
+  void write_into(line_writer& out);
+  // Forgets every held line.
+  void clear() { sink_.bytes.clear(); }
+
+ private:
+  // Appends each block it is handed to `bytes`.
+  struct string_sink final : block_sink {
+    string_sink() = default;
+    string_sink(const string_sink& other) : bytes(other.bytes) {}
+    std::span<char> block() override { return block_; }
+    bool hand_over(std::size_t used) override {
+      bytes.append(block_, used);
+      return true;
+    }
+    std::string bytes;
+    char block_[1024];
+  };
+
+  string_sink sink_;
+  line_writer writer_;
+};
+
+}  // namespace kalvetta
