@@ -27,6 +27,8 @@ class discarding_sink final : public block_sink {
 constexpr padded_text insert_header("[#INSERT]");
 constexpr padded_text next_header("[#NEXT]");
 constexpr padded_text length_key_text("Length=");
+// A rest as long as the shortest that gets the longest release note.
+constexpr std::string_view longest_release_rest = "Length=240";
 
 // One plugin file on its way through the converter, line by line.
 class plugin_conversion {
@@ -34,7 +36,7 @@ class plugin_conversion {
   plugin_conversion(vcv_state& state, line_writer& out) : state_(state), out_(out) {}
 
   void line(std::string_view line) {
-    if (const auto opened = section_of(line)) open(*opened, line);
+    if (const auto opened = section_of(line)) open(*opened);
     switch (section_) {
       case plugin_section::settings:
         // A line of the file has no slack behind it.
@@ -55,11 +57,17 @@ class plugin_conversion {
   }
 
   // Writes what the end of the selection adds: the release note of a rest
-  // in [#NEXT], where the editor applies [#NEXT].
+  // in [#NEXT], inserted after the selection, and [#NEXT] shortened by as
+  // much (UTAU applies both; OpenUtau applies the insert and leaves its gap
+  // that much shorter).
   void finish() {
     end_section(state_, section_ == plugin_section::prev ? discarded_ : out_);
     if (!releases_into_next()) return;
-    convert_line(state_, *next_length_, discarded_);
+    // OpenUtau writes the gap after the selection as a made-up rest whose
+    // Length is not the gap's; such a gap is taken as one that gets the
+    // longest release note, and it is not written back.
+    const bool gap_untold = read_held_number(*next_length_, length_key_text.view().size()) <= 0;
+    convert_line(state_, gap_untold ? longest_release_rest : *next_length_, discarded_);
     if (!splits_rest(state_)) {
       // The rest as a song's rest, written nowhere: a release note that the
       // voicebank lacks is reported as in a song.
@@ -68,18 +76,19 @@ class plugin_conversion {
     }
     out_.line(insert_header.view());
     const std::int32_t remaining = write_release_note(state_, out_);
+    // The tempo changes where the rest starts, which is now the release
+    // note's start; [#NEXT] keeps its own line, as a repeated tempo is no change.
+    if (next_tempo_) out_.copied_line(*next_tempo_);
+    if (gap_untold) return;
     out_.line(next_header.view());
     out_.number_line(length_key_text.view(), remaining);
   }
 
  private:
-  void open(plugin_section section, std::string_view header) {
+  void open(plugin_section section) {
     end_section(state_, section_ == plugin_section::prev ? discarded_ : out_);
     if (section_ == plugin_section::prev) continue_after_prev();
     section_ = section;
-    header = skip_byte_order_mark(header);
-    if (header == "[#VERSION]") has_version_ = true;
-    if (section == plugin_section::notes && !first_note_header_) first_note_header_ = header;
   }
 
   // Sets where the first selected note starts, from the last lyric of [#PREV].
@@ -112,12 +121,9 @@ class plugin_conversion {
 
   void next_line(std::string_view line) {
     if (is_length_line(find_keys(line))) next_length_ = line;
+    if (line.starts_with("Tempo=")) next_tempo_ = line;
     if (const auto lyric = lyric_of_line(line)) next_lyric_ = *lyric;
   }
-
-  // OpenUtau applies no [#NEXT]; its files have no [#VERSION] and number
-  // the selected notes from [#0000].
-  bool applies_next() const { return has_version_ || first_note_header_ != "[#0000]"; }
 
   // The readings were prepared for every Lyric line of the file, so one
   // that is copied rather than converted still takes its own.
@@ -131,7 +137,7 @@ class plugin_conversion {
   // A Length that does not fit 32 bits would be written back changed, so
   // such a rest is left as it is.
   bool releases_into_next() const {
-    return applies_next() && next_lyric_ && is_rest_lyric(*next_lyric_) && next_length_ &&
+    return next_lyric_ && is_rest_lyric(*next_lyric_) && next_length_ &&
            held_number_fits(*next_length_, length_key_text.view().size()) &&
            !rest_first_ends_phrase_;
   }
@@ -144,9 +150,8 @@ class plugin_conversion {
   std::optional<std::string> prev_lyric_;
   // Whether the first selected lyric, if it is a rest, is kept from being split.
   bool rest_first_ends_phrase_ = false;
-  bool has_version_ = false;
-  std::optional<std::string> first_note_header_;
   std::optional<std::string> next_length_;
+  std::optional<std::string> next_tempo_;
   std::optional<std::string> next_lyric_;
 };
 

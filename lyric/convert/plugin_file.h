@@ -36,10 +36,12 @@ std::optional<std::string_view> voice_dir_of(std::string_view text);
 // first selected note continues a phrase (after a repeated vowel, a rest
 // first in the selection is not split); the selected notes converted as a
 // song's notes, with vcv_options::plugin(); [#NEXT] left out, unless it is
-// a rest that the last selected note's phrase would split and the file is
-// not OpenUtau's: then the release note follows as an [#INSERT] and
-// [#NEXT] gets the Length that remains (a release alias that the voicebank
-// lacks is reported in `state`, and nothing is added). Sets those options
+// a rest that the last selected note's phrase would split: then the release
+// note follows as an [#INSERT] (with [#NEXT]'s Tempo= line) and [#NEXT]
+// gets the Length that remains, or, for a made-up rest of Length 0 or less,
+// the release is as long as any and [#NEXT] is not written (a release alias
+// that the voicebank lacks is reported in `state`, and nothing is added).
+// Sets those options
 // in `state`, keeping its voicebank and readings, and starts it afresh with
 // start_file.
 void convert_plugin_file(vcv_state& state, std::string_view text, line_writer& out);

@@ -40,9 +40,19 @@ class Plugin : public Program {
            ": No such file or directory), so the built-in syllables serve.\n";
   }
 
+  // The length of a release note inserted after the selection into the gap
+  // that follows it, which OpenUtau hands over as a rest of Length 0 or less.
+  static long release_into_gap(const host_file& input, const host_file& output) {
+    if (!input.next || input.next->value("Lyric") != "R" || length_of(*input.next) > 0) return 0;
+    if (output.notes.empty() || output.notes.back().header != "[#INSERT]") return 0;
+    if (output.notes.back().value("Lyric") == "R") return 0;
+    return length_of(output.notes.back());
+  }
+
   // Checks that the host finds in `result` every note of `before` applied,
   // with one inserted note per split rest and the selection as long as it
-  // was; returns the lyrics the selection then has.
+  // was (but for a release into the gap after it); returns the lyrics the
+  // selection then has.
   std::vector<std::string> apply(const std::string& before, const std::string& result) {
     const host_file input = read_host_file(before);
     const host_file output = read_host_file(result);
@@ -55,7 +65,7 @@ class Plugin : public Program {
     EXPECT_EQ(output.notes.size() - inserted, input.notes.size());
     const std::vector<host_note> applied = apply_result(input.notes, output);
     EXPECT_EQ(applied.size(), input.notes.size() + inserted);
-    EXPECT_EQ(total_length(applied), total_length(input.notes));
+    EXPECT_EQ(total_length(applied), total_length(input.notes) + release_into_gap(input, output));
     return lyrics(applied);
   }
 };

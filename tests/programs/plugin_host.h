@@ -1,7 +1,9 @@
 // How UTAU and OpenUtau read a plugin file and apply what a plugin wrote
 // back into it, as far as the tests need: note sections matched by order,
-// [#INSERT] adding a note, [#DELETE] removing one, keys left out unchanged,
-// and (UTAU only) [#NEXT] changing the note after the selection.
+// [#INSERT] adding a note (also after the last), [#DELETE] removing one,
+// keys left out unchanged; UTAU applies [#NEXT] to the note after the
+// selection, while OpenUtau ignores [#PREV] and [#NEXT], lays the notes out
+// again one after another and turns every rest into a gap.
 #pragma once
 
 #include <optional>
@@ -113,6 +115,53 @@ inline host_note apply_next(host_note next, const host_file& result) {
     for (const auto& [key, value] : result.next->keys) next.set(key, value);
   }
   return next;
+}
+
+// A sung note where an editor laid it out.
+struct placed_note {
+  long position = 0;
+  std::string lyric;
+  long length = 0;
+  std::string notenum;
+
+  bool operator==(const placed_note&) const = default;
+};
+
+inline long length_of(const host_note& note) {
+  return std::stol(note.value("Length").value_or("0"));
+}
+
+// The sung notes among `notes`, laid out one after another from `start`;
+// rests are gaps.
+inline std::vector<placed_note> placed(const std::vector<host_note>& notes, long start) {
+  std::vector<placed_note> sung;
+  for (const host_note& note : notes) {
+    const std::string lyric = note.value("Lyric").value_or("");
+    if (lyric != "R" && lyric != "r") {
+      sung.push_back({start, lyric, length_of(note), note.value("NoteNum").value_or("")});
+    }
+    start += length_of(note);
+  }
+  return sung;
+}
+
+// What OpenUtau makes of `result` for the notes it handed over, `selected`
+// (gaps among them as made-up rests), which started at `start`: the result
+// applied in order, laid out again from `start`, and then the inserted
+// notes of length 0 or less dropped.
+inline std::vector<placed_note> apply_openutau(const std::vector<host_note>& selected,
+                                               const host_file& result, long start) {
+  std::vector<host_note> notes = apply_result(selected, result);
+  long position = start;
+  std::vector<placed_note> sung;
+  for (const host_note& note : notes) {
+    const long length = length_of(note);
+    if (note.header != "[#INSERT]" || length > 0) {
+      for (placed_note& p : placed({note}, position)) sung.push_back(p);
+    }
+    position += length;
+  }
+  return sung;
 }
 
 inline long total_length(const std::vector<host_note>& notes) {

@@ -180,26 +180,36 @@ TEST(PluginFile, TheLyricBeforeTheSelectionDecidesWhatADashAndARestBecome) {
   }
 }
 
-TEST(PluginFile, ARestAfterTheSelectionIsReleasedWhereTheEditorAppliesNext) {
-  const std::string released =
-      "[#INSERT]\r\nLength=120\r\nLyric=ao R\r\nNoteNum=62\r\nIntensity=72\r\n"
-      "[#NEXT]\r\nLength=360\r\n";
+TEST(PluginFile, ARestAfterTheSelectionIsReleasedInEitherEditor) {
+  const std::string release =
+      "[#INSERT]\r\nLength=120\r\nLyric=ao R\r\nNoteNum=62\r\nIntensity=72\r\n";
+  const std::string released = release + "[#NEXT]\r\nLength=360\r\n";
   struct example {
     std::string what, head, last, next, added;
   };
   const std::string utau = "[#VERSION]\nUST Version1.20\n[#SETTING]\n";
+  const std::string old_utau = "[#SETTING]\nUstVersion=1.2\nTempo=120.00\n";
+  const std::string openutau = "[#SETTING]\nTempo=120\nTracks=1\n";
   const std::string hao = "Length=480\nLyric=hao\nNoteNum=62\nIntensity=90\n";
   const std::string rest = "Lyric=R\nNoteNum=64\nIntensity=100\n";
   const example examples[] = {
       {"UTAU", utau + "[#0003]\n", hao, "Length=480\n" + rest, released},
       {"UTAU from the first note", utau + "[#0000]\n", hao, "Length=480\n" + rest, released},
-      {"UTAU without [#VERSION]", "[#SETTING]\n[#0003]\n", hao, "Length=480\n" + rest, released},
-      {"OpenUtau", "[#SETTING]\n[#0000]\n", hao, "Length=480\n" + rest, ""},
-      {"OpenUtau, made-up [#NEXT]", "[#SETTING]\n[#0000]\n", hao, "Length=0\n" + rest, ""},
+      {"UTAU's old format", old_utau + "[#0000]\n", hao, "Length=480\n" + rest, released},
+      {"OpenUtau, a rest of its own", openutau + "[#0000]\n", hao, "Length=480\n" + rest, released},
+      {"OpenUtau, a made-up rest for the gap", openutau + "[#0000]\n", hao,
+       "Length=-1440\nLyric=R\nNoteNum=60\n", release},
+      {"a made-up rest of length 0", openutau + "[#0000]\n", hao, "Length=0\n" + rest, release},
+      {"a rest of 100", utau + "[#0003]\n", hao, "Length=100\n" + rest,
+       "[#INSERT]\r\nLength=50\r\nLyric=ao R\r\nNoteNum=62\r\nIntensity=72\r\n"
+       "[#NEXT]\r\nLength=50\r\n"},
+      {"a tempo where the rest starts", utau + "[#0003]\n", hao,
+       "Length=480\nLyric=R\nNoteNum=64\nTempo=90.00\nLabel=end\n",
+       release + "Tempo=90.00\r\n[#NEXT]\r\nLength=360\r\n"},
       {"lower-case rest", utau + "[#0003]\n", hao, "Length=480\nLyric=r\n", released},
       {"a sung note in [#NEXT]", utau + "[#0003]\n", hao, "Length=480\nLyric=ma\n", ""},
       {"a rest of 1", utau + "[#0003]\n", hao, "Length=1\n" + rest, ""},
-      {"a rest of -480", utau + "[#0003]\n", hao, "Length=-480\n" + rest, ""},
+      {"a rest past 32 bits", utau + "[#0003]\n", hao, "Length=99999999999\n" + rest, ""},
       {"a rest without a Length", utau + "[#0003]\n", hao, rest, ""},
       {"after a rest", utau + "[#0003]\n", "Length=480\nLyric=R\n", "Length=480\n" + rest, ""},
       {"after a lyric of its own", utau + "[#0003]\n", "Length=480\nLyric=\x82\xa0\n",

@@ -60,27 +60,34 @@ class Editor : public Plugin {
   fs::path bin() const { return dir_ / ".run" / "bin"; }
 };
 
-TEST_F(Editor, OpenUtauGetsNoBlankLyricAndNoReleaseItCannotApply) {
+TEST_F(Editor, OpenUtauGetsNoBlankLyricAndTheReleaseAfterTheSelection) {
   write_file(dir_ / "temp.tmp", openutau_gaps);
   const run_result r = run_plugin({"temp.tmp"}, "", "ratio=0.8\n");
   EXPECT_EQ(r.status, 0) << r.err;
   const std::string result = read_file(dir_ / "temp.tmp");
   EXPECT_EQ(apply(openutau_gaps, result),
-            (std::vector<std::string>{"-", "- ni", "i R", "R", "- wo"}));
+            (std::vector<std::string>{"-", "- ni", "i R", "R", "- wo", "o R"}));
   EXPECT_NE(result.find("\r\n[#0000]\r\nLength=480\r\nLyric=-\r\n"), std::string::npos) << result;
   for (std::string_view line : split_lines(result)) {
     if (line.starts_with("Lyric=")) {
       EXPECT_NE(line.find_first_not_of(' ', 6), std::string_view::npos) << "[" << line << "]";
     }
   }
-  EXPECT_TRUE(result.ends_with("[#0003]\r\nLength=480\r\nLyric=- wo\r\nNoteNum=64\r\n")) << result;
+  // The gap after the selection, whose length the made-up rest does not
+  // tell, gets the longest release note; [#NEXT] is not written back.
+  EXPECT_TRUE(
+      result.ends_with("[#0003]\r\nLength=480\r\nLyric=- wo\r\nNoteNum=64\r\n"
+                       "[#INSERT]\r\nLength=120\r\nLyric=o R\r\nNoteNum=64\r\n"
+                       "Intensity=64\r\n"))
+      << result;
 
-  // Nor after a rest of its own: OpenUtau would not shorten it.
+  // After a rest of its own, [#NEXT] is written back shortened too, for
+  // UTAU; OpenUtau applies the insert alone.
   std::string typed_rest = openutau_gaps;
   typed_rest.replace(typed_rest.find("[#NEXT]\nLength=0"), 16, "[#NEXT]\nLength=480");
   write_file(dir_ / "temp.tmp", typed_rest);
   EXPECT_EQ(run_plugin({"temp.tmp"}, "", "ratio=0.8\n").status, 0);
-  EXPECT_EQ(read_file(dir_ / "temp.tmp"), result);
+  EXPECT_EQ(read_file(dir_ / "temp.tmp"), result + "[#NEXT]\r\nLength=360\r\n");
 }
 
 TEST_F(Editor, UtauGetsTheReleaseOfTheRestAfterTheSelection) {
