@@ -24,6 +24,27 @@ TEST_F(Program, ConvertsAFileBesideIt) {
   EXPECT_EQ(names(), (std::set<std::string>{"demo.ust", "demo_VCV.ust"}));
 }
 
+TEST_F(Program, ASplitRestsTempoAndLabelGoToItsReleaseNote) {
+  // As UTAU writes a tempo change and a label on a rest.
+  const std::string song =
+      "[#VERSION]\r\nUST Version1.20\r\n[#SETTING]\r\nTempo=150.00\r\n"
+      "[#0000]\r\nLength=480\r\nLyric=ni\r\nNoteNum=60\r\nIntensity=100\r\n"
+      "[#0001]\r\nLength=480\r\nLyric=R\r\nNoteNum=60\r\nPreUtterance=\r\n"
+      "Tempo=90.00\r\nLabel=chorus\r\n$region_end=verse\r\n"
+      "[#0002]\r\nLength=480\r\nLyric=hao\r\nNoteNum=62\r\n[#TRACKEND]\r\n";
+  write_file(dir_ / "tempo.ust", song);
+  const run_result r = run({"tempo.ust"}, "0.8\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(dir_ / "tempo_VCV.ust"),
+            "[#VERSION]\r\nUST Version1.20\r\n[#SETTING]\r\nTempo=150.00\r\n"
+            "[#0000]\r\nLength=480\r\nLyric=- ni\r\nNoteNum=60\r\n"
+            "[#0001]\r\nLength=120\r\nLyric=i R\r\nNoteNum=60\r\nIntensity=80\r\n"
+            "Tempo=90.00\r\nLabel=chorus\r\n"
+            "[#0000]\r\nLength=360\r\nLyric=R\r\nNoteNum=60\r\nPreUtterance=\r\n"
+            "$region_end=verse\r\n"
+            "[#0002]\r\nLength=480\r\nLyric=- hao\r\nNoteNum=62\r\n[#TRACKEND]\r\n");
+}
+
 TEST_F(Program, TakesPathsInOtherFolders) {
   fs::create_directories(dir_ / "songs" / "\xe5\xb0\x8f\xe6\x98\x9f\xe6\x98\x9f");
   const fs::path input = dir_ / "songs" / "\xe5\xb0\x8f\xe6\x98\x9f\xe6\x98\x9f" / "a b.ust";
