@@ -57,6 +57,35 @@ TEST_F(Plugin, LeavesLyricsAsTypedWithStrictLyrics) {
             (std::vector<std::string>{"\xe5\xa5\xbd", "R", "\xe9\x93\xb6", "\xe8\xa1\x8c"}));
 }
 
+// OpenUtau writes the plugin's file in the encoding its plugin.txt names,
+// and reads the result back in it; in UTF-8, with a byte-order mark.
+TEST_F(Plugin, OpenUtauHandsOverHanziAndAVoicebankInTheEncodingOfPluginTxt) {
+  for (const char* shipped : {"plugin/native/plugin.txt", "plugin/windows/plugin.txt"}) {
+    const std::string entry = read_file(fs::path(KALVETTA_SOURCE_DIR) / shipped);
+    EXPECT_NE(entry.find("\nencoding=utf-8"), std::string::npos) << shipped;
+  }
+  const fs::path bank = dir_ / "voice" / "\xe4\xb8\xad\xe6\x96\x87\xe9\x9f\xb3\xe6\xba\x90";
+  fs::create_directories(bank);
+  write_file(bank / "oto.ini", "ni.wav=- ni,0\r\nhao.wav=i hao,0\r\nr.wav=ao R,0\r\n");
+  const std::string file =
+      "\xEF\xBB\xBF[#SETTING]\nTempo=120\nTracks=1\nProject=/home/singer/song.ustx\n"
+      "VoiceDir=" +
+      bank.string() +
+      "\nCacheDir=/home/singer/cache\nMode2=True\n"
+      "[#0000]\nLength=480\nLyric=\xe4\xbd\xa0\nNoteNum=60\nIntensity=100\n"
+      "[#0001]\nLength=480\nLyric=\xe5\xa5\xbd\nNoteNum=60\nIntensity=100\n"
+      "[#NEXT]\nLength=-960\nLyric=R\nNoteNum=60\n";
+  write_file(dir_ / "temp.tmp", file);
+  const run_result r = run_plugin({"temp.tmp"}, "0.8\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, greeting +
+                       "temp.tmp: 2 lyrics read as pinyin, 0 not read\n"
+                       "  \xe4\xbd\xa0 -> ni\n  \xe5\xa5\xbd -> hao\n");
+  const std::string result = read_file(dir_ / "temp.tmp");
+  EXPECT_TRUE(result.starts_with("\xEF\xBB\xBF[#SETTING]\r\n")) << result;
+  EXPECT_EQ(apply(file, result), (std::vector<std::string>{"- ni", "i hao", "ao R"}));
+}
+
 TEST_F(Plugin, ALyricLineAmongTheSettingsShiftsNoReading) {
   // A stray Lyric line in [#SETTING] is copied, not converted.
   std::string stray = utau_gbk;
