@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "lyric/syllables/syllable_spelling.h"
+#include "lyric/syllables/syllable_table.h"
 #include "lyric/text/byte_order_mark.h"
 
 namespace kalvetta {
@@ -131,6 +133,20 @@ void voicebank::read_presamp(std::string_view text) {
     }
   });
   for (const auto& entry : vowels_) vowel_names_.insert(entry.second);
+  note_sung_vowels();
+}
+
+void voicebank::note_sung_vowels() {
+  sung_vowels_.clear();
+  for (const auto& [lyric, vowel] : vowels_) {
+    if (find_syllable(lyric) || spell_syllable(lyric)) sung_vowels_.insert(vowel);
+  }
+}
+
+bool voicebank::is_sung_vowel(std::string_view vowel) const { return sung_vowels_.contains(vowel); }
+
+std::vector<std::string_view> voicebank::vowel_names() const {
+  return std::vector<std::string_view>(vowel_names_.begin(), vowel_names_.end());
 }
 
 std::optional<std::string_view> voicebank::vowel_named(std::string_view vowel) const {

@@ -65,6 +65,11 @@ class voicebank {
   std::optional<std::string_view> vowel_of(std::string_view lyric) const;
   // The bank's own text of `vowel`, when some [VOWEL] line gives it.
   std::optional<std::string_view> vowel_named(std::string_view vowel) const;
+  // Whether some lyric that `vowel` is given to is a Mandarin syllable; a
+  // group of breaths, say, has none.
+  bool is_sung_vowel(std::string_view vowel) const;
+  // Every vowel that some [VOWEL] line gives, in no order.
+  std::vector<std::string_view> vowel_names() const;
   // What the [REPLACE] section says `lyric` is sung from, if anything.
   std::optional<std::string_view> replacement_of(std::string_view lyric) const;
   // The lyrics that the [REPLACE] section sings from `sung`, in no order.
@@ -80,8 +85,11 @@ class voicebank {
   std::size_t alias_count() const { return aliases_.size(); }
 
  private:
+  void note_sung_vowels();
+
   detail::text_map vowels_;
   detail::text_set vowel_names_;
+  detail::text_set sung_vowels_;
   detail::text_map replacements_;
   std::optional<std::string> end_pattern_;
   detail::text_set aliases_;
