@@ -51,13 +51,39 @@ void write_alias(line_writer& out, std::string_view alias) {
 }
 
 // The lyric of a note sung from `sung`: the wanted alias, else the first
-// other form of it that the voicebank has.
+// other form of it that the voicebank has; with pitches that matter, it is
+// chosen when the note's section ends.
 void write_sung(vcv_state& state, const voicebank& bank, std::string_view sung, line_writer& out) {
   std::vector<std::string> forms;
   if (state.last2 == 0) forms.push_back(continued_form(state.last, sung));
   forms.push_back(phrase_start_form(sung));
   forms.emplace_back(sung);
-  write_alias(out, choose_alias(bank, forms, state.report));
+  if (!state.watch_sections) {
+    write_alias(out, choose_alias(bank, forms, state.report));
+    return;
+  }
+  // The lines after it are held, and it goes before them.
+  state.holding = true;
+  state.pending.push_back({state.held.size(), std::move(forms)});
+}
+
+// The NoteNum of the section that has ended, if it had one.
+std::optional<std::int32_t> section_notenum(const vcv_state& state) {
+  if (!state.notenum_in_section || state.notenum.empty()) return std::nullopt;
+  return read_held_number(state.notenum.view(), 8);
+}
+
+// Writes the held lines with the Lyric lines of the aliases they wait for,
+// each chosen at the pitch of the section.
+void write_pending(vcv_state& state, line_writer& out) {
+  const voicebank& bank = *state.options.bank;
+  const std::optional<std::int32_t> notenum = section_notenum(state);
+  std::vector<std::size_t> cuts;
+  for (const pending_alias& p : state.pending) cuts.push_back(p.at);
+  state.held.write_into(out, cuts, [&](std::size_t i) {
+    write_alias(out, choose_alias_at(bank, state.pending[i].forms, notenum, state.report));
+  });
+  state.pending.clear();
 }
 
 // The alias of the release note after the vowel `state.last`.
@@ -170,26 +196,37 @@ bool belongs_to_release(std::string_view line) {
   return line.starts_with("Tempo=") || line.starts_with("Label=") || line.starts_with("$region=");
 }
 
+// Converts a line while its section's lines are held, or watched for the
+// section's start and NoteNum.
 void convert_held_line(vcv_state& state, std::string_view line, key_set keys, line_writer& out) {
   if (line.starts_with("[#")) {
     end_section(state, out);
     convert_note_line(state, line, keys, out);
-  } else if (keys == 0 && belongs_to_release(line)) {
-    out.line(line);
-  } else if (state.options.insert_sections && line.starts_with("$region_end=")) {
+    return;
+  }
+  if ((keys & notenum_key) != 0) state.notenum_in_section = true;
+  if (!state.holding) {
+    convert_note_line(state, line, keys, out);
+    return;
+  }
+  if (state.held_rest && state.pending.empty()) {
+    if (keys == 0 && belongs_to_release(line)) {
+      out.line(line);
+      return;
+    }
     // An editor keeps the keys a plugin leaves out on the rest's own note,
     // the release note, and a new note repeats none of them.
-  } else {
-    line_writer& held = state.held.writer();
-    convert_note_line(state, line, keys, held);
-    held.flush();
+    if (state.options.insert_sections && line.starts_with("$region_end=")) return;
   }
+  line_writer& held = state.held.writer();
+  convert_note_line(state, line, keys, held);
+  held.flush();
 }
 
 // convert_note_line, unless the section's lines are held.
 inline void convert_keyed_line(vcv_state& state, std::string_view line, key_set keys,
                                line_writer& out) {
-  if (state.holding) [[unlikely]] {
+  if (state.holding || state.watch_sections) [[unlikely]] {
     convert_held_line(state, line, keys, out);
   } else {
     convert_note_line(state, line, keys, out);
@@ -197,9 +234,10 @@ inline void convert_keyed_line(vcv_state& state, std::string_view line, key_set 
 }
 
 // Converts each of `lines`, plain lines that end with CR LF, while the
-// section's lines are held; the lines after its end are copied as they are.
+// section's lines are held or watched; once neither, the lines left are
+// copied as they are.
 void convert_held_plain_lines(vcv_state& state, std::string_view lines, line_writer& out) {
-  while (!lines.empty() && state.holding) {
+  while (!lines.empty() && (state.holding || state.watch_sections)) {
     const std::size_t lf = lines.find('\n');
     convert_held_line(state, lines.substr(0, lf - 1), 0, out);
     lines.remove_prefix(lf + 1);
@@ -218,7 +256,7 @@ auto keyed_lines_into(vcv_state& state, line_writer& out) {
 // The scanner's handler for runs of plain lines, copying them to `out`.
 auto plain_lines_into(vcv_state& state, line_writer& out) {
   return [&state, &out](std::string_view lines) {
-    if (state.holding) [[unlikely]] {
+    if (state.holding || state.watch_sections) [[unlikely]] {
       convert_held_plain_lines(state, lines, out);
     } else {
       out.raw(lines);
@@ -235,13 +273,25 @@ void start_file(vcv_state& state) {
   state.notenum.clear();
   state.report.clear();
   state.holding = false;
+  state.held_rest = false;
   state.held.clear();
+  state.pending.clear();
+  const voicebank* bank = state.options.bank;
+  state.watch_sections = bank != nullptr && bank->maps_pitches();
+  state.notenum_in_section = false;
 }
 
 void end_section(vcv_state& state, line_writer& out) {
-  if (!state.holding) return;
-  state.held.write_into(out);
-  state.holding = false;
+  if (state.holding) {
+    if (state.pending.empty()) {
+      state.held.write_into(out);
+    } else {
+      write_pending(state, out);
+    }
+    state.holding = false;
+    state.held_rest = false;
+  }
+  state.notenum_in_section = false;
 }
 
 void convert_line(vcv_state& state, std::string_view line, line_writer& out) {
@@ -260,6 +310,7 @@ void split_rest(vcv_state& state, line_writer& out) {
   held.line(rest_lyric.view());
   held.flush();
   state.holding = true;
+  state.held_rest = true;
   state.last2 = 1;
 }
 
@@ -307,7 +358,9 @@ void stream_converter::recover(vcv_state& state) noexcept {
     }
   }
   state.holding = false;
+  state.held_rest = false;
   state.held.clear();
+  state.pending.clear();
   try {
     scanner_.give_back();
   } catch (const std::bad_alloc&) {

@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "lyric/text/block_sink.h"
 #include "lyric/text/byte_source.h"
@@ -47,6 +49,13 @@ struct vcv_options {
   static constexpr vcv_options plugin() { return {true, true, true, true}; }
 };
 
+// A sung note's alias that waits for its section's NoteNum: where in the
+// held lines its Lyric line goes, and its forms, the wanted one first.
+struct pending_alias {
+  std::size_t at = 0;
+  std::vector<std::string> forms;
+};
+
 // What the converter remembers between lines. One state serves a whole run:
 // start_file resets the per-file parts, and the held Length and Intensity
 // lines carry over from one file to the next.
@@ -73,9 +82,18 @@ struct vcv_state {
   // Whether the lines of the section being converted go to `held` until it
   // ends, rather than straight out: after a split rest, whose lines that
   // belong where the rest began (Tempo=, Label=, $region=) go to its
-  // release note, the others to the remaining rest.
+  // release note, the others to the remaining rest (`held_rest`); and after
+  // a sung note whose alias waits for the section's NoteNum (`pending`).
   bool holding = false;
+  bool held_rest = false;
   held_output held;
+  std::vector<pending_alias> pending;
+  // Whether every line is looked at for where its section starts and for
+  // its NoteNum, as the voicebank's aliases depend on the pitch; set by
+  // start_file.
+  bool watch_sections = false;
+  // Whether the section being converted has had a NoteNum line.
+  bool notenum_in_section = false;
 };
 
 // Prepares `state` for the first line of a new file.

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "lyric/reading/loose_lyric.h"
 #include "lyric/text/ascii_case.h"
 #include "lyric/text/byte_order_mark.h"
 #include "lyric/text/line_keys.h"
 #include "lyric/text/line_reader.h"
-#include "lyric/reading/loose_lyric.h"
 
 namespace kalvetta {
 namespace {

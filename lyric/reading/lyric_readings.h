@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "lyric/syllables/note_report.h"
 #include "lyric/reading/pinyin_dictionary.h"
+#include "lyric/syllables/note_report.h"
 
 namespace kalvetta {
 

@@ -2,14 +2,12 @@
 
 namespace kalvetta {
 
-void held_output::write_into(line_writer& out) {
+std::string_view held_output::padded_bytes() {
   writer_.flush();
   std::string& bytes = sink_.bytes;
   const std::size_t size = bytes.size();
-  // The writer reads past what it copies.
   bytes.append(line_writer::slack, '\0');
-  out.raw(std::string_view(bytes).substr(0, size));
-  bytes.clear();
+  return std::string_view(bytes).substr(0, size);
 }
 
 }  // namespace kalvetta

@@ -27,12 +27,37 @@ class held_output {
   // The writer of held lines; flush() it after each line.
   line_writer& writer() { return writer_; }
   bool empty() const { return sink_.bytes.empty(); }
+  // The number of bytes held, once the writer is flushed.
+  std::size_t size() {
+    writer_.flush();
+    return sink_.bytes.size();
+  }
   // Writes every held line into `out`, then holds none.
-  void write_into(line_writer& out);
+  void write_into(line_writer& out) {
+    write_into(out, {}, [](std::size_t) {});
+  }
+  // The same, calling `at_cut(i)` where the held bytes reach `cuts[i]`
+  // (ascending offsets, each at the start of a line), so that it can write
+  // lines of its own there.
+  template <class AtCut>
+  void write_into(line_writer& out, std::span<const std::size_t> cuts, AtCut&& at_cut) {
+    const std::string_view bytes = padded_bytes();
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < cuts.size(); ++i) {
+      out.raw(bytes.substr(from, cuts[i] - from));
+      at_cut(i);
+      from = cuts[i];
+    }
+    out.raw(bytes.substr(from));
+    clear();
+  }
   // Forgets every held line.
   void clear() { sink_.bytes.clear(); }
 
  private:
+  // The held bytes, with the slack that the writer reads past them.
+  std::string_view padded_bytes();
+
   // Appends each block it is handed to `bytes`.
   struct string_sink final : block_sink {
     string_sink() = default;

@@ -81,14 +81,39 @@ std::optional<sung_syllable> find_sung(const voicebank& bank, std::string_view l
   return sung_syllable{*vowel, lyric};
 }
 
-std::string_view choose_alias(const voicebank& bank, const std::vector<std::string>& forms,
-                              alias_report& report) {
-  const auto found = std::find_if(forms.begin(), forms.end(), [&bank](const std::string& form) {
-    return bank.has_alias(form);
-  });
+namespace {
+
+// The chosen one of `forms`, noting in `report` a note that does not get
+// the wanted one.
+std::string_view chosen(const std::vector<std::string>& forms,
+                        std::vector<std::string>::const_iterator found, alias_report& report) {
   if (found == forms.begin()) return forms.front();
   report.note(forms.front(), found == forms.end() ? std::string_view() : *found);
   return found == forms.end() ? forms.front() : *found;
+}
+
+}  // namespace
+
+std::string_view choose_alias(const voicebank& bank, const std::vector<std::string>& forms,
+                              alias_report& report) {
+  return chosen(forms,
+                std::find_if(forms.begin(), forms.end(),
+                             [&bank](const std::string& form) { return bank.has_alias(form); }),
+                report);
+}
+
+std::string_view choose_alias_at(const voicebank& bank, const std::vector<std::string>& forms,
+                                 std::optional<std::int32_t> notenum, alias_report& report) {
+  auto found = std::find_if(forms.begin(), forms.end(), [&](const std::string& form) {
+    return bank.has_alias_at(form, notenum);
+  });
+  if (found == forms.end()) {
+    // UTAU, which looks the alias up at the note's pitch, then as it stands,
+    // sings another pitch's recording only when told to avoid missing sounds.
+    found = std::find_if(forms.begin(), forms.end(),
+                         [&bank](const std::string& form) { return bank.has_alias(form); });
+  }
+  return chosen(forms, found, report);
 }
 
 }  // namespace kalvetta

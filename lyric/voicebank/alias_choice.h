@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,5 +34,11 @@ std::optional<sung_syllable> find_sung(const voicebank& bank, std::string_view l
 // wanted one.
 std::string_view choose_alias(const voicebank& bank, const std::vector<std::string>& forms,
                               alias_report& report);
+
+// choose_alias for a note at `notenum` (none for a note without NoteNum):
+// the first of `forms` that `bank` has with the prefix and suffix of that
+// pitch, else the first it has at all, else the wanted one.
+std::string_view choose_alias_at(const voicebank& bank, const std::vector<std::string>& forms,
+                                 std::optional<std::int32_t> notenum, alias_report& report);
 
 }  // namespace kalvetta

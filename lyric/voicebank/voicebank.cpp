@@ -117,6 +117,23 @@ std::string_view oto_alias(std::string_view line) {
   return alias.empty() ? file_stem(line.substr(0, equals)) : alias;
 }
 
+// The NoteNum of a prefix.map note name, as UTAU writes them from "C1" (24)
+// to "B7" (107) with sharps; nothing for any other text.
+std::optional<int> note_number_named(std::string_view name) {
+  static constexpr std::string_view letters = "C D EF G A B";
+  if (name.size() < 2 || name.size() > 3) return std::nullopt;
+  const std::size_t letter = letters.find(name[0]);
+  if (letter == std::string_view::npos || name[0] == ' ') return std::nullopt;
+  int semitone = static_cast<int>(letter);
+  if (name.size() == 3) {
+    if (name[1] != '#' || letters[letter + 1] != ' ') return std::nullopt;
+    ++semitone;
+  }
+  const char octave = name.back();
+  if (octave < '0' || octave > '9') return std::nullopt;
+  return (octave - '0' + 1) * 12 + semitone;
+}
+
 }  // namespace
 
 void voicebank::read_presamp(std::string_view text) {
@@ -173,11 +190,17 @@ void voicebank::read_prefix_map(std::string_view text) {
     if (prefix_end == std::string_view::npos) return;
     const std::string_view prefix = line.substr(note_end + 1, prefix_end - note_end - 1);
     const std::string_view suffix = line.substr(prefix_end + 1);
+    const std::optional<int> note = note_number_named(line.substr(0, note_end));
+    if (note) maps_pitches_ = true;
     if (prefix.empty() && suffix.empty()) return;
-    const bool known = std::any_of(affixes_.begin(), affixes_.end(), [&](const auto& affix) {
+    auto known = std::find_if(affixes_.begin(), affixes_.end(), [&](const auto& affix) {
       return affix.first == prefix && affix.second == suffix;
     });
-    if (!known) affixes_.emplace_back(prefix, suffix);
+    if (known == affixes_.end()) known = affixes_.emplace(affixes_.end(), prefix, suffix);
+    if (note && pitch_affixes_[static_cast<std::size_t>(*note)] < 0) {
+      pitch_affixes_[static_cast<std::size_t>(*note)] =
+          static_cast<std::int16_t>(known - affixes_.begin());
+    }
   });
 }
 
@@ -204,6 +227,16 @@ std::vector<std::string_view> voicebank::lyrics_sung_from(std::string_view sung)
 std::optional<std::string_view> voicebank::end_pattern() const {
   if (!end_pattern_) return std::nullopt;
   return std::string_view(*end_pattern_);
+}
+
+bool voicebank::has_alias_at(std::string_view alias, std::optional<std::int32_t> notenum) const {
+  if (!notenum || *notenum < 0 || *notenum >= static_cast<std::int32_t>(pitch_affixes_.size())) {
+    return aliases_.contains(alias);
+  }
+  const std::int16_t affix = pitch_affixes_[static_cast<std::size_t>(*notenum)];
+  if (affix < 0) return aliases_.contains(alias);
+  const auto& [prefix, suffix] = affixes_[static_cast<std::size_t>(affix)];
+  return aliases_.contains(detail::joined_text{prefix, alias, suffix});
 }
 
 bool voicebank::has_alias(std::string_view alias) const {

@@ -3,7 +3,9 @@
 // suffixes of its prefix.map, read from texts the caller hands over.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -81,6 +83,12 @@ class voicebank {
   // Whether `alias`, alone or between the prefix and suffix of some
   // prefix.map line, is an alias of the bank.
   bool has_alias(std::string_view alias) const;
+  // Whether `alias` between the prefix and suffix that prefix.map gives
+  // the pitch `notenum` is an alias of the bank; alone for a note without
+  // NoteNum or a pitch the map does not name.
+  bool has_alias_at(std::string_view alias, std::optional<std::int32_t> notenum) const;
+  // Whether a prefix.map named some pitch, so that aliases depend on it.
+  bool maps_pitches() const { return maps_pitches_; }
   // The number of distinct aliases of all oto.ini files added.
   std::size_t alias_count() const { return aliases_.size(); }
 
@@ -96,6 +104,15 @@ class voicebank {
   // The distinct (prefix, suffix) pairs of prefix.map but the empty pair,
   // which adds nothing to the alias alone.
   std::vector<std::pair<std::string, std::string>> affixes_;
+  // For each NoteNum, its pair in affixes_, or -1 for none.
+  std::array<std::int16_t, 128> pitch_affixes_ = filled_pitches();
+  bool maps_pitches_ = false;
+
+  static constexpr std::array<std::int16_t, 128> filled_pitches() {
+    std::array<std::int16_t, 128> none{};
+    none.fill(-1);
+    return none;
+  }
 };
 
 // What stands for the vowel in an [ENDTYPE] pattern.

@@ -19,10 +19,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "lyric/text/line_keys.h"
-#include "lyric/reading/lyric_readings.h"
 #include "lyric/convert/plugin_file.h"
 #include "lyric/convert/vcv_converter.h"
+#include "lyric/reading/lyric_readings.h"
+#include "lyric/text/line_keys.h"
 #include "lyric/voicebank/voicebank.h"
 #include "tests/support/reference.h"
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "lyric/reading/lyric_encoding.h"
 #include "lyric/convert/vcv_converter.h"
+#include "lyric/reading/lyric_encoding.h"
 #include "lyric/voicebank/voicebank.h"
 #include "tests/support/reference.h"
 

@@ -1,9 +1,13 @@
 // Runs of the built program with --voicebank on the notes a bank can sing
 // beyond the built-in table: from [REPLACE] lines for any lyric, syllables
 // the table lacks, and the breaths and other vowel-less groups of [VOWEL].
+#include <algorithm>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "tests/programs/plugin_host.h"
 #include "tests/programs/program_fixture.h"
 #include "tests/programs/voicebank_fixture.h"
 
@@ -66,6 +70,102 @@ TEST_F(Program, SingsWhatTheBankRecordsBeyondTheTable) {
     EXPECT_EQ(r.out, greeting + c.report) << c.what;
     EXPECT_EQ(testing::lyrics_in(read_file(dir_ / "song_VCV.ust")), c.converted) << c.what;
   }
+}
+
+TEST_F(Program, ChecksEachAliasAtTheNotesOwnPitch) {
+  fs::create_directories(dir_ / "bank");
+  write_file(dir_ / "bank" / "prefix.map", "C5\t\t_H\r\nC4\t\t_L\r\n");
+  write_file(dir_ / "bank" / "oto.ini", oto_of({"- ni_H", "ni_H", "ni_L"}));
+  // NoteNum 60 is C4, after the Lyric line as UTAU writes it.
+  write_file(dir_ / "song.ust", song_of({"ni"}));
+  const run_result r = run({"--voicebank", "bank", "song.ust"}, "0.8\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, greeting +
+                       "song_VCV.ust: 1 lyric sung from another alias, 0 not in the voicebank\n"
+                       "  - ni -> ni\n");
+  EXPECT_EQ(testing::lyrics_in(read_file(dir_ / "song_VCV.ust")), (std::vector<std::string>{"ni"}));
+}
+
+// The aliases of each pitch folder of a bank, with that folder's suffix.
+struct pitch_folder {
+  std::string note;  // as prefix.map names it
+  int notenum;
+  std::string suffix;
+  std::vector<std::string> aliases;
+};
+
+// A bank of pitch folders as released ones are laid out: an oto.ini in each,
+// suffixes with and without "_", some forms recorded at some pitches only.
+std::vector<pitch_folder> make_pitch_bank(const fs::path& dir, std::mt19937& random,
+                                          const std::vector<std::string>& forms) {
+  std::vector<pitch_folder> folders = {
+      {"C4", 60, "_L", {}}, {"G4", 67, "M", {}}, {"C5", 72, "_H", {}}};
+  std::string map;
+  for (pitch_folder& folder : folders) {
+    for (const std::string& form : forms) {
+      if (random() % 3 != 0) folder.aliases.push_back(form);
+    }
+    std::vector<std::string> with_suffix;
+    for (const std::string& alias : folder.aliases) with_suffix.push_back(alias + folder.suffix);
+    fs::create_directories(dir / folder.note);
+    write_file(dir / folder.note / "oto.ini", oto_of(with_suffix));
+    map += folder.note + "\t\t" + folder.suffix + "\r\n";
+  }
+  write_file(dir / "prefix.map", map);
+  return folders;
+}
+
+TEST_F(Program, EveryAliasWrittenExistsAtItsNotesPitchWhereAnyFormDoes) {
+  const std::vector<std::string> syllables = {"ni", "hao", "wo", "ai", "ma"};
+  std::vector<std::string> forms;
+  for (const std::string& s : syllables) {
+    forms.push_back("- " + s);
+    forms.push_back(s);
+    for (const char* vowel : {"i", "ao", "o", "ai", "a"})
+      forms.push_back(std::string(vowel) + " " + s);
+  }
+  std::mt19937 random(27);
+  const std::vector<pitch_folder> folders = make_pitch_bank(dir_ / "bank", random, forms);
+  const std::map<std::string, std::string> vowel_of = {
+      {"ni", "i"}, {"hao", "ao"}, {"wo", "o"}, {"ai", "ai"}, {"ma", "a"}};
+  std::string song = "[#VERSION]\r\nUST Version1.20\r\n[#SETTING]\r\nTempo=120.00\r\n";
+  // Each sung note's pitch folder and forms, the wanted one first.
+  std::vector<std::pair<const pitch_folder*, std::vector<std::string>>> notes;
+  std::string vowel;
+  for (int i = 0; i < 300; ++i) {
+    const pitch_folder& folder = folders[random() % folders.size()];
+    const std::string lyric = random() % 6 == 0 ? "R" : syllables[random() % syllables.size()];
+    song += "[#" + std::to_string(1000 + i) + "]\r\nLength=480\r\nLyric=" + lyric +
+            "\r\nNoteNum=" + std::to_string(folder.notenum) + "\r\nIntensity=100\r\n";
+    if (lyric == "R") {
+      notes.push_back({nullptr, {}});
+      vowel.clear();
+      continue;
+    }
+    std::vector<std::string> note_forms;
+    if (!vowel.empty()) note_forms.push_back(vowel + " " + lyric);
+    note_forms.push_back("- " + lyric);
+    note_forms.push_back(lyric);
+    notes.push_back({&folder, note_forms});
+    vowel = vowel_of.at(lyric);
+  }
+  write_file(dir_ / "song.ust", song);
+  const run_result r = run({"--voicebank", "bank", "song.ust"}, "0.8\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  const testing::host_file out = testing::read_host_file(read_file(dir_ / "song_VCV.ust"));
+  ASSERT_EQ(out.notes.size(), notes.size());
+  std::size_t at_own_pitch = 0;
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    const auto& [folder, note_forms] = notes[i];
+    if (folder == nullptr) continue;
+    const auto here = std::find_if(note_forms.begin(), note_forms.end(), [&](const std::string& f) {
+      return std::find(folder->aliases.begin(), folder->aliases.end(), f) != folder->aliases.end();
+    });
+    if (here == note_forms.end()) continue;
+    ++at_own_pitch;
+    EXPECT_EQ(out.notes[i].value("Lyric"), *here) << "note " << i << " at " << folder->note;
+  }
+  EXPECT_GT(at_own_pitch, notes.size() / 2);
 }
 
 }  // namespace
