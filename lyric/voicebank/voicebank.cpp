@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "lyric/text/byte_order_mark.h"
+#include "lyric/text/line_reader.h"
 
 namespace kalvetta {
 namespace detail {
@@ -43,17 +44,13 @@ namespace {
 
 constexpr std::string_view vowel_mark = "%v%";
 
-// Calls `use` with every line of `text` but empty ones, without its LF or
-// CR LF, after a byte-order mark at the start.
+// Calls `use` with every line of `text` but empty ones, after a byte-order
+// mark at the start.
 template <class Use>
 void for_each_line(std::string_view text, Use use) {
-  text = skip_byte_order_mark(text);
-  while (!text.empty()) {
-    const std::size_t lf = text.find('\n');
-    std::string_view line = text.substr(0, lf);
-    text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    if (!line.empty()) use(line);
+  settings_line_reader lines(skip_byte_order_mark(text));
+  while (const std::optional<std::string_view> line = lines.next()) {
+    if (!line->empty()) use(*line);
   }
 }
 
@@ -117,6 +114,21 @@ std::string_view oto_alias(std::string_view line) {
   return alias.empty() ? file_stem(line.substr(0, equals)) : alias;
 }
 
+// The NoteNum of a pitch as prefix.map names it, such as "C4" (60) or "A#3"
+// (58); nothing for any other text.
+std::optional<std::size_t> note_number(std::string_view name) {
+  // Each letter at its semitone above C, a blank where its sharp is.
+  constexpr std::string_view letters = "C D EF G A B";
+  if (name.size() < 2 || name.size() > 3 || name.front() == ' ') return std::nullopt;
+  const std::size_t letter = letters.find(name.front());
+  if (letter == std::string_view::npos) return std::nullopt;
+  const bool sharp = name.size() == 3;
+  if (sharp && (name[1] != '#' || letters.substr(letter + 1, 1) != " ")) return std::nullopt;
+  const char octave = name.back();
+  if (octave < '0' || octave > '9') return std::nullopt;
+  return (static_cast<std::size_t>(octave - '0') + 1) * 12 + letter + (sharp ? 1 : 0);
+}
+
 }  // namespace
 
 void voicebank::read_presamp(std::string_view text) {
@@ -142,9 +154,11 @@ std::optional<std::string_view> voicebank::vowel_named(std::string_view vowel) c
 }
 
 void voicebank::add_oto(std::string_view text) {
-  // One alias a line at most: the table grows once rather than step by step.
-  aliases_.reserve(aliases_.size() +
-                   static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+  // One alias a line at most, and a file's lines end in LF, CR or both: the
+  // table grows once rather than step by step.
+  const auto ends = std::max(std::count(text.begin(), text.end(), '\n'),
+                             std::count(text.begin(), text.end(), '\r'));
+  aliases_.reserve(aliases_.size() + static_cast<std::size_t>(ends) + 1);
   for_each_line(text, [this](std::string_view line) {
     const std::string_view alias = oto_alias(line);
     if (!alias.empty() && !aliases_.contains(alias)) aliases_.emplace(alias);
@@ -159,12 +173,29 @@ void voicebank::read_prefix_map(std::string_view text) {
     if (prefix_end == std::string_view::npos) return;
     const std::string_view prefix = line.substr(note_end + 1, prefix_end - note_end - 1);
     const std::string_view suffix = line.substr(prefix_end + 1);
-    if (prefix.empty() && suffix.empty()) return;
-    const bool known = std::any_of(affixes_.begin(), affixes_.end(), [&](const auto& affix) {
-      return affix.first == prefix && affix.second == suffix;
-    });
-    if (!known) affixes_.emplace_back(prefix, suffix);
+    const detail::joined_text key{prefix, "\t", suffix};
+    auto found = affix_indexes_.find(key);
+    if (found == affix_indexes_.end()) {
+      found =
+          affix_indexes_.emplace(std::string(prefix).append("\t").append(suffix), affixes_.size())
+              .first;
+      affixes_.emplace_back(prefix, suffix);
+    }
+    const std::optional<std::size_t> pitch = note_number(line.substr(0, note_end));
+    if (pitch && *pitch < pitch_affixes_.size() && pitch_affixes_[*pitch] == 0) {
+      pitch_affixes_[*pitch] = found->second + 1;
+    }
   });
+}
+
+std::optional<pitch_affix> voicebank::affix_of_pitch(std::optional<int> note_num) const {
+  if (!note_num || *note_num < 0 || static_cast<std::size_t>(*note_num) >= pitch_affixes_.size()) {
+    return std::nullopt;
+  }
+  const std::size_t index = pitch_affixes_[static_cast<std::size_t>(*note_num)];
+  if (index == 0) return std::nullopt;
+  const auto& [prefix, suffix] = affixes_[index - 1];
+  return pitch_affix{prefix, suffix};
 }
 
 std::optional<std::string_view> voicebank::vowel_of(std::string_view lyric) const {
@@ -195,7 +226,8 @@ std::optional<std::string_view> voicebank::end_pattern() const {
 bool voicebank::has_alias(std::string_view alias) const {
   if (aliases_.contains(alias)) return true;
   return std::any_of(affixes_.begin(), affixes_.end(), [&](const auto& affix) {
-    return aliases_.contains(detail::joined_text{affix.first, alias, affix.second});
+    return (!affix.first.empty() || !affix.second.empty()) &&
+           aliases_.contains(detail::joined_text{affix.first, alias, affix.second});
   });
 }
 
