@@ -3,6 +3,7 @@
 // prefix.map, kalvetta-plugin.ini).
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
@@ -33,23 +34,29 @@ class line_reader {
 // line too. The views point into the text.
 class settings_line_reader {
  public:
-  explicit settings_line_reader(std::string_view text) : rest_(text) {}
+  explicit settings_line_reader(std::string_view text)
+      : text_(text), cr_(text.find('\r')), lf_(text.find('\n')) {}
 
   std::optional<std::string_view> next() {
-    if (rest_.empty()) return std::nullopt;
-    const std::size_t end = rest_.find_first_of("\r\n");
-    const std::string_view line = rest_.substr(0, end);
-    if (end == std::string_view::npos) {
-      rest_ = {};
-    } else {
-      const bool cr_lf = rest_[end] == '\r' && end + 1 < rest_.size() && rest_[end + 1] == '\n';
-      rest_.remove_prefix(end + (cr_lf ? 2 : 1));
-    }
+    if (start_ >= text_.size()) return std::nullopt;
+    // Each of the next CR and LF is looked for again only once passed: a
+    // search for both bytes at once would go a byte at a time, and a file
+    // without CRs would be searched to its end for one on every line.
+    if (cr_ < start_) cr_ = text_.find('\r', start_);
+    if (lf_ < start_) lf_ = text_.find('\n', start_);
+    const std::size_t end = std::min(cr_, lf_);
+    const std::string_view line = text_.substr(start_, end - start_);
+    start_ =
+        end == std::string_view::npos ? text_.size() : end + (end == cr_ && lf_ == cr_ + 1 ? 2 : 1);
     return line;
   }
 
  private:
-  std::string_view rest_;
+  std::string_view text_;
+  std::size_t start_ = 0;
+  // Where the next CR and LF are at or after start_, or npos.
+  std::size_t cr_;
+  std::size_t lf_;
 };
 
 }  // namespace kalvetta

@@ -226,6 +226,34 @@ TEST(LineReaders, SplitAUstAtLfAndASettingsFileAtCrLfLfOrCr) {
   }
 }
 
+// The lines of `text` split a byte at a time, as a settings file's are.
+std::vector<std::string> simple_settings_lines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') {
+      line += text[i];
+      continue;
+    }
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    lines.push_back(std::move(line));
+    line.clear();
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+TEST(LineReaders, SplitASettingsFileAsAByteByByteSplitDoes) {
+  std::mt19937 random(13);
+  for (int i = 0; i < 3000; ++i) {
+    std::string bytes;
+    const std::size_t size = random() % 40;
+    for (std::size_t j = 0; j < size; ++j) bytes += "ab=\r\n"[random() % 5];
+    ASSERT_EQ(lines_of<settings_line_reader>(bytes), simple_settings_lines(bytes))
+        << '"' << bytes << '"';
+  }
+}
+
 TEST(LineReaders, ReadAUstAsTheScannerDoes) {
   std::mt19937 random(11);
   for (int i = 0; i < 300; ++i) {
