@@ -225,6 +225,7 @@ std::optional<std::string_view> voicebank::end_pattern() const {
 
 bool voicebank::has_alias(std::string_view alias) const {
   if (aliases_.contains(alias)) return true;
+  // The empty pair gives the alias alone, looked up already.
   return std::any_of(affixes_.begin(), affixes_.end(), [&](const auto& affix) {
     return (!affix.first.empty() || !affix.second.empty()) &&
            aliases_.contains(detail::joined_text{affix.first, alias, affix.second});
