@@ -44,7 +44,7 @@ alone_row() {
   [ -z "$baseline" ] || line+=" |"
   line+=" | |"
   [ -z "$baseline" ] || line+=" |"
-  echo "$line $3 |"
+  echo "$line | $3 |"
 }
 memory_row() {
   local line="| peak memory, $1 | $(kib "${2}_kalvetta") KiB"
