@@ -38,12 +38,13 @@ row() {
   [ -z "$baseline" ] || line+=" | $(ratio "${runs}_baseline" "$reference")"
   echo "$line | $target |"
 }
-bank_row() {
-  local line="| 100 KB song with a voicebank of 30,000 aliases in five folders, whole process | $(seconds song_bank) s"
+# A row of this build's runs alone: what, the runs, target.
+alone_row() {
+  local line="| $1 | $(seconds "$2") s"
   [ -z "$baseline" ] || line+=" |"
   line+=" | |"
   [ -z "$baseline" ] || line+=" |"
-  echo "$line at most 0.060 s |"
+  echo "$line | $3 |"
 }
 memory_row() {
   local line="| peak memory, $1 | $(kib "${2}_kalvetta") KiB"
@@ -67,6 +68,12 @@ for folder in 1 2 3 4 5; do
     > "bank/pitch$folder/oto.ini"
 done
 awk 'BEGIN { for (i = 0; i < 84; i++) printf "N%d\t\t_%d\n", i, i % 5 + 1 }' > bank/prefix.map
+# The same bank with a prefix.map of 100,000 lines, each with a suffix of
+# its own, and a song of one rest, so that the run is mostly the loading.
+mkdir -p bigmap
+cp -r bank/pitch* bigmap/
+awk 'BEGIN { for (i = 0; i < 100000; i++) printf "C4\t\t_%d\r\n", i }' > bigmap/prefix.map
+printf '[#VERSION]\r\nUST Version1.2\r\n[#SETTING]\r\nTempo=120.00\r\n[#0000]\r\nLength=480\r\nLyric=R\r\nNoteNum=60\r\n' > rest.ust
 mkdir many copies
 for i in $(seq -w 1 10000); do echo "many/song$i.ust"; done > many.list
 "$bin/generate_ust" 20000 3 many/song00001.ust
@@ -133,6 +140,7 @@ for round in $(seq "$runs"); do
   for build in "${builds[@]}"; do run_once "small_$build" ratio /dev/null "$(exe_of "$build")" small.ust; done
   in_turn "$round" one_song "${builds[*]} cp"
   run_once song_bank ratio /dev/null "$bin/kalvetta" --voicebank bank song.ust
+  run_once bigmap_load ratio /dev/null "$bin/kalvetta" --voicebank bigmap rest.ust
 done
 for round in $(seq "$runs"); do
   for way in new over; do
@@ -158,7 +166,8 @@ row "200 MB key-dense song, over the earlier output, vs dd bs=1M" dense_over den
 row "10,000 songs of 20 KB, into an empty folder, vs cp" many_new many_new_cp "at most 2"
 row "10,000 songs of 20 KB, over the earlier outputs, vs cp" many_over many_over_cp "at most 1.3"
 row "100 KB song, whole process, vs cp" song song_cp "at most 1.5"
-bank_row
+alone_row "100 KB song with a voicebank of 30,000 aliases in five folders, whole process" song_bank "at most 0.060 s"
+alone_row "loading that voicebank with a prefix.map of 100,000 lines, whole process on a song of one rest" bigmap_load "below 0.5 s"
 row "200 MB realistic song, over the earlier output, vs awk 1" realistic_over awk_realistic "below 1"
 memory_row "2 MB song" small "at most 6 MB"
 memory_row "200 MB song" realistic_over "at most 6 MB, as for 2 MB"

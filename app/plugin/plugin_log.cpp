@@ -3,6 +3,8 @@
 #include "app/common/platform.h"
 #include "app/common/whole_file.h"
 #include "app/common/write_over.h"
+#include "lyric/text/blanks.h"
+#include "lyric/text/line_reader.h"
 
 namespace kalvetta {
 namespace {
@@ -27,13 +29,10 @@ std::string add_to_log(std::string_view log, std::string_view messages, std::str
                        std::size_t limit) {
   std::string text(log);
   if (!text.empty() && text.back() != '\n') text.append(plugin_log_line_end);
-  while (!messages.empty()) {
-    const std::size_t lf = messages.find('\n');
-    std::string_view line = messages.substr(0, lf);
-    messages = lf == std::string_view::npos ? std::string_view{} : messages.substr(lf + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
-    text.append(stamp).append(" ").append(line).append(plugin_log_line_end);
+  line_reader lines(messages);
+  while (const std::optional<std::string_view> line = lines.next()) {
+    if (trim_blanks(*line).empty()) continue;
+    text.append(stamp).append(" ").append(*line).append(plugin_log_line_end);
   }
   while (text.size() >= limit) text.assign(newer_half(text));
   return text;

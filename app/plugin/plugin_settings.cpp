@@ -5,17 +5,12 @@
 #include "app/common/console.h"
 #include "app/common/whole_file.h"
 #include "lyric/text/ascii_case.h"
+#include "lyric/text/blanks.h"
 #include "lyric/text/byte_order_mark.h"
+#include "lyric/text/line_reader.h"
 
 namespace kalvetta {
 namespace {
-
-std::string_view trim(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 // The digits at the front of `text`, taken off it; how many there were.
 std::size_t take_digits(std::string_view& text) {
@@ -52,19 +47,17 @@ std::optional<double> whole_number(std::string_view value) {
 }  // namespace
 
 plugin_settings parse_plugin_settings(std::string_view text) {
-  text = skip_byte_order_mark(text);
   plugin_settings settings;
-  while (!text.empty()) {
-    const std::size_t lf = text.find('\n');
-    const std::string_view line = trim(text.substr(0, lf));
-    text = lf == std::string_view::npos ? std::string_view{} : text.substr(lf + 1);
+  settings_line_reader lines(skip_byte_order_mark(text));
+  while (const std::optional<std::string_view> read = lines.next()) {
+    const std::string_view line = trim_blanks(*read);
     const std::size_t equals = line.find('=');
     if (line.empty() || line.front() == ';' || line.front() == '#' || line.front() == '[' ||
         equals == std::string_view::npos) {
       continue;
     }
-    const std::string_view key = trim(line.substr(0, equals));
-    const std::string_view value = trim(line.substr(equals + 1));
+    const std::string_view key = trim_blanks(line.substr(0, equals));
+    const std::string_view value = trim_blanks(line.substr(equals + 1));
     if (equals_ignoring_case(key, "voicebank")) settings.voicebank = value;
     if (equals_ignoring_case(key, "lyrics"))
       settings.strict_lyrics = equals_ignoring_case(value, "strict");

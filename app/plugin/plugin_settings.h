@@ -32,7 +32,8 @@ struct plugin_settings {
 
 // The settings in the text of a settings file: lines of key=value (the key
 // in any case, blanks around key and value allowed), ';' or '#' comments and
-// [section] lines ignored. The last line of each key counts.
+// [section] lines ignored, each line ended by CR LF, LF or CR. The last line
+// of each key counts.
 plugin_settings parse_plugin_settings(std::string_view text);
 
 // The settings in the file `path`; none when it cannot be read.

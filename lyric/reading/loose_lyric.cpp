@@ -44,8 +44,6 @@ const precomposed_letters* find_precomposed(std::string_view form) {
   return nullptr;
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
 // What the last letter read may still take.
 struct open_marks {
   bool tone = false;
@@ -100,12 +98,6 @@ void spell_umlauts(std::string& letters) {
 }
 
 }  // namespace
-
-std::string_view trim_blanks(std::string_view text) {
-  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 std::optional<std::string> loose_syllable(std::string_view typed) {
   std::string_view text = trim_blanks(typed);

@@ -6,10 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace kalvetta {
+#include "lyric/text/blanks.h"
 
-// `text` without the blanks (space, tab) around it.
-std::string_view trim_blanks(std::string_view text);
+namespace kalvetta {
 
 // The letters `typed` spells once loosened, for the caller to look up in the
 // syllable table or a voicebank's own lyrics: blanks (space, tab) around it

@@ -6,6 +6,7 @@
 #include "lyric/syllables/syllable_spelling.h"
 #include "lyric/syllables/syllable_table.h"
 #include "lyric/text/byte_order_mark.h"
+#include "lyric/text/line_reader.h"
 
 namespace kalvetta {
 namespace detail {
@@ -43,17 +44,13 @@ bool text_equal::operator()(std::string_view a, const joined_text& b) const {
 
 namespace {
 
-// Calls `use` with every line of `text` but empty ones, without its LF or
-// CR LF, after a byte-order mark at the start.
+// Calls `use` with every line of `text` but empty ones, after a byte-order
+// mark at the start.
 template <class Use>
 void for_each_line(std::string_view text, Use use) {
-  text = skip_byte_order_mark(text);
-  while (!text.empty()) {
-    const std::size_t lf = text.find('\n');
-    std::string_view line = text.substr(0, lf);
-    text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    if (!line.empty()) use(line);
+  settings_line_reader lines(skip_byte_order_mark(text));
+  while (const std::optional<std::string_view> line = lines.next()) {
+    if (!line->empty()) use(*line);
   }
 }
 
@@ -117,21 +114,19 @@ std::string_view oto_alias(std::string_view line) {
   return alias.empty() ? file_stem(line.substr(0, equals)) : alias;
 }
 
-// The NoteNum of a prefix.map note name, as UTAU writes them from "C1" (24)
-// to "B7" (107) with sharps; nothing for any other text.
-std::optional<int> note_number_named(std::string_view name) {
-  static constexpr std::string_view letters = "C D EF G A B";
-  if (name.size() < 2 || name.size() > 3) return std::nullopt;
-  const std::size_t letter = letters.find(name[0]);
-  if (letter == std::string_view::npos || name[0] == ' ') return std::nullopt;
-  int semitone = static_cast<int>(letter);
-  if (name.size() == 3) {
-    if (name[1] != '#' || letters[letter + 1] != ' ') return std::nullopt;
-    ++semitone;
-  }
+// The NoteNum of a pitch as prefix.map names it, such as "C4" (60) or "A#3"
+// (58); nothing for any other text.
+std::optional<std::size_t> note_number(std::string_view name) {
+  // Each letter at its semitone above C, a blank where its sharp is.
+  constexpr std::string_view letters = "C D EF G A B";
+  if (name.size() < 2 || name.size() > 3 || name.front() == ' ') return std::nullopt;
+  const std::size_t letter = letters.find(name.front());
+  if (letter == std::string_view::npos) return std::nullopt;
+  const bool sharp = name.size() == 3;
+  if (sharp && (name[1] != '#' || letters.substr(letter + 1, 1) != " ")) return std::nullopt;
   const char octave = name.back();
   if (octave < '0' || octave > '9') return std::nullopt;
-  return (octave - '0' + 1) * 12 + semitone;
+  return (static_cast<std::size_t>(octave - '0') + 1) * 12 + letter + (sharp ? 1 : 0);
 }
 
 }  // namespace
@@ -173,9 +168,11 @@ std::optional<std::string_view> voicebank::vowel_named(std::string_view vowel) c
 }
 
 void voicebank::add_oto(std::string_view text) {
-  // One alias a line at most: the table grows once rather than step by step.
-  aliases_.reserve(aliases_.size() +
-                   static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+  // One alias a line at most, and a file's lines end in LF, CR or both: the
+  // table grows once rather than step by step.
+  const auto ends = std::max(std::count(text.begin(), text.end(), '\n'),
+                             std::count(text.begin(), text.end(), '\r'));
+  aliases_.reserve(aliases_.size() + static_cast<std::size_t>(ends) + 1);
   for_each_line(text, [this](std::string_view line) {
     const std::string_view alias = oto_alias(line);
     if (!alias.empty() && !aliases_.contains(alias)) aliases_.emplace(alias);
@@ -190,18 +187,30 @@ void voicebank::read_prefix_map(std::string_view text) {
     if (prefix_end == std::string_view::npos) return;
     const std::string_view prefix = line.substr(note_end + 1, prefix_end - note_end - 1);
     const std::string_view suffix = line.substr(prefix_end + 1);
-    const std::optional<int> note = note_number_named(line.substr(0, note_end));
-    if (note) maps_pitches_ = true;
-    if (prefix.empty() && suffix.empty()) return;
-    auto known = std::find_if(affixes_.begin(), affixes_.end(), [&](const auto& affix) {
-      return affix.first == prefix && affix.second == suffix;
-    });
-    if (known == affixes_.end()) known = affixes_.emplace(affixes_.end(), prefix, suffix);
-    if (note && pitch_affixes_[static_cast<std::size_t>(*note)] < 0) {
-      pitch_affixes_[static_cast<std::size_t>(*note)] =
-          static_cast<std::int16_t>(known - affixes_.begin());
+    const detail::joined_text key{prefix, "\t", suffix};
+    auto found = affix_indexes_.find(key);
+    if (found == affix_indexes_.end()) {
+      found =
+          affix_indexes_.emplace(std::string(prefix).append("\t").append(suffix), affixes_.size())
+              .first;
+      affixes_.emplace_back(prefix, suffix);
+    }
+    const std::optional<std::size_t> pitch = note_number(line.substr(0, note_end));
+    if (pitch) maps_pitches_ = true;
+    if (pitch && *pitch < pitch_affixes_.size() && pitch_affixes_[*pitch] == 0) {
+      pitch_affixes_[*pitch] = found->second + 1;
     }
   });
+}
+
+std::optional<pitch_affix> voicebank::affix_of_pitch(std::optional<int> note_num) const {
+  if (!note_num || *note_num < 0 || static_cast<std::size_t>(*note_num) >= pitch_affixes_.size()) {
+    return std::nullopt;
+  }
+  const std::size_t index = pitch_affixes_[static_cast<std::size_t>(*note_num)];
+  if (index == 0) return std::nullopt;
+  const auto& [prefix, suffix] = affixes_[index - 1];
+  return pitch_affix{prefix, suffix};
 }
 
 std::optional<std::string_view> voicebank::vowel_of(std::string_view lyric) const {
@@ -230,19 +239,17 @@ std::optional<std::string_view> voicebank::end_pattern() const {
 }
 
 bool voicebank::has_alias_at(std::string_view alias, std::optional<std::int32_t> notenum) const {
-  if (!notenum || *notenum < 0 || *notenum >= static_cast<std::int32_t>(pitch_affixes_.size())) {
-    return aliases_.contains(alias);
-  }
-  const std::int16_t affix = pitch_affixes_[static_cast<std::size_t>(*notenum)];
-  if (affix < 0) return aliases_.contains(alias);
-  const auto& [prefix, suffix] = affixes_[static_cast<std::size_t>(affix)];
-  return aliases_.contains(detail::joined_text{prefix, alias, suffix});
+  const std::optional<pitch_affix> affix = affix_of_pitch(notenum);
+  if (!affix) return aliases_.contains(alias);
+  return aliases_.contains(detail::joined_text{affix->prefix, alias, affix->suffix});
 }
 
 bool voicebank::has_alias(std::string_view alias) const {
   if (aliases_.contains(alias)) return true;
+  // The empty pair gives the alias alone, looked up already.
   return std::any_of(affixes_.begin(), affixes_.end(), [&](const auto& affix) {
-    return aliases_.contains(detail::joined_text{affix.first, alias, affix.second});
+    return (!affix.first.empty() || !affix.second.empty()) &&
+           aliases_.contains(detail::joined_text{affix.first, alias, affix.second});
   });
 }
 

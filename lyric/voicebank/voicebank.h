@@ -46,10 +46,17 @@ using text_map = std::unordered_map<std::string, std::string, text_hash, text_eq
 
 }  // namespace detail
 
+// The prefix and suffix that a prefix.map line gives a pitch.
+struct pitch_affix {
+  std::string_view prefix;
+  std::string_view suffix;
+  bool operator==(const pitch_affix&) const = default;
+};
+
 // A voicebank built up from the texts of its files. Every text is taken as
-// bytes in any encoding, with LF or CR LF line ends and an optional UTF-8
-// byte-order mark; nothing in a line is trimmed but its line end. The views
-// it returns are valid until the bank is changed, moved or destroyed.
+// bytes in any encoding, with CR LF, LF or CR line ends and an optional
+// UTF-8 byte-order mark; nothing in a line is trimmed but its line end. The
+// views it returns are valid until the bank is changed, moved or destroyed.
 class voicebank {
  public:
   // Adds the [VOWEL], [REPLACE] and [ENDTYPE] sections of a presamp.ini,
@@ -58,11 +65,10 @@ class voicebank {
   void read_presamp(std::string_view text);
   // Adds the aliases of one oto.ini.
   void add_oto(std::string_view text);
-  // Adds the prefix and suffix of every line of a prefix.map.
+  // Adds the prefix and suffix of every line "NOTE\tPREFIX\tSUFFIX" of a
+  // prefix.map; a pitch named again keeps its first line.
   void read_prefix_map(std::string_view text);
 
-  // Whether some [VOWEL] line gave a vowel to at least one lyric.
-  bool has_vowels() const { return !vowels_.empty(); }
   // The vowel that a [VOWEL] line gives `lyric`, if any.
   std::optional<std::string_view> vowel_of(std::string_view lyric) const;
   // The bank's own text of `vowel`, when some [VOWEL] line gives it.
@@ -83,14 +89,15 @@ class voicebank {
   // Whether `alias`, alone or between the prefix and suffix of some
   // prefix.map line, is an alias of the bank.
   bool has_alias(std::string_view alias) const;
+  // What prefix.map gives the pitch `note_num` (UTAU's NoteNum: 60 is C4);
+  // nothing for a note without a NoteNum or a pitch that no line names.
+  std::optional<pitch_affix> affix_of_pitch(std::optional<int> note_num) const;
   // Whether `alias` between the prefix and suffix that prefix.map gives
   // the pitch `notenum` is an alias of the bank; alone for a note without
   // NoteNum or a pitch the map does not name.
   bool has_alias_at(std::string_view alias, std::optional<std::int32_t> notenum) const;
   // Whether a prefix.map named some pitch, so that aliases depend on it.
   bool maps_pitches() const { return maps_pitches_; }
-  // The number of distinct aliases of all oto.ini files added.
-  std::size_t alias_count() const { return aliases_.size(); }
 
  private:
   void note_sung_vowels();
@@ -101,18 +108,16 @@ class voicebank {
   detail::text_map replacements_;
   std::optional<std::string> end_pattern_;
   detail::text_set aliases_;
-  // The distinct (prefix, suffix) pairs of prefix.map but the empty pair,
-  // which adds nothing to the alias alone.
+  // The distinct (prefix, suffix) pairs of prefix.map, in the order read.
   std::vector<std::pair<std::string, std::string>> affixes_;
-  // For each NoteNum, its pair in affixes_, or -1 for none.
-  std::array<std::int16_t, 128> pitch_affixes_ = filled_pitches();
+  // The index in affixes_ of each pair, keyed by its prefix, a tab and its
+  // suffix: a prefix holds no tab, so no two pairs share a key.
+  std::unordered_map<std::string, std::size_t, detail::text_hash, detail::text_equal>
+      affix_indexes_;
+  // For each NoteNum, one more than the index in affixes_ of its pair; 0
+  // for a pitch that no line names.
+  std::array<std::size_t, 128> pitch_affixes_{};
   bool maps_pitches_ = false;
-
-  static constexpr std::array<std::int16_t, 128> filled_pitches() {
-    std::array<std::int16_t, 128> none{};
-    none.fill(-1);
-    return none;
-  }
 };
 
 // What stands for the vowel in an [ENDTYPE] pattern.

@@ -66,7 +66,7 @@ TEST_F(VoicebankFiles, ReadsEveryOtoAtAnyDepthAndTheFilesOfTheFolderItself) {
   ASSERT_EQ(loaded.problem, "");
   ASSERT_TRUE(loaded.bank.has_value());
   const voicebank& got = *loaded.bank;
-  EXPECT_EQ(got.alias_count(), 3u);
+  EXPECT_EQ(got.affix_of_pitch(60), (pitch_affix{"", "_C4"}));
   for (const std::string_view alias : {"- a", "a ni_C4", "a ni", "hao"}) {
     EXPECT_TRUE(got.has_alias(alias)) << alias;
   }
@@ -85,7 +85,7 @@ TEST_F(VoicebankFiles, NeedsNoPresampOrPrefixMap) {
   ASSERT_EQ(loaded.problem, "");
   ASSERT_TRUE(loaded.bank.has_value());
   EXPECT_TRUE(loaded.bank->has_alias("x"));
-  EXPECT_FALSE(loaded.bank->has_vowels());
+  EXPECT_EQ(loaded.bank->vowel_of("a"), std::nullopt);
   EXPECT_EQ(loaded.bank->end_pattern(), std::nullopt);
 }
 
@@ -107,7 +107,6 @@ TEST_F(VoicebankFiles, DoesNotFollowALinkToAFolder) {
   EXPECT_TRUE(loaded.bank->has_alias("a"));
   EXPECT_FALSE(loaded.bank->has_alias("outside"));
   EXPECT_FALSE(loaded.bank->has_alias("deep outside"));
-  EXPECT_EQ(loaded.bank->alias_count(), 1u);
 #endif
 }
 

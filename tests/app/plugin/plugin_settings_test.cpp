@@ -20,6 +20,9 @@ TEST(PluginSettings, FindsTheRatio) {
       {"ratio=2E+1", 20},
       {"[kalvetta]\n; ratio=9\n# ratio=9\nother=1\nratio=0.5\n", 0.5},
       {"ratio=abc\nratio=0.7\n", 0.7},
+      {"ratio=0.8\r", 0.8},
+      {"; kalvetta-plugin\rratio=abc\rRatio = 0.6 \r", 0.6},
+      {"ratio=0.9\r\r\n", 0.9},
   };
   for (const auto& [text, ratio] : accepted) {
     const plugin_settings settings = parse_plugin_settings(text);
@@ -49,6 +52,8 @@ TEST(PluginSettings, RejectsWhatIsNoRatio) {
       {"ratio=0.8e+\n", "ratio=0.8e+"},
       {"ratio=.\n", "ratio=."},
       {"ratio=--1\n", "ratio=--1"},
+      {"ratio\r=0.8\r", ""},
+      {"ratio=0.7\rratio=0.8 dB\r", "ratio=0.8 dB"},
   };
   for (const auto& [text, bad] : rejected) {
     const plugin_settings settings = parse_plugin_settings(text);
@@ -64,6 +69,18 @@ TEST(PluginSettings, TellsADecimalCommaFromOtherBadRatios) {
   };
   for (const auto& [text, comma] : texts) {
     EXPECT_EQ(parse_plugin_settings(text).bad_ratio_has_comma, comma) << text;
+  }
+}
+
+TEST(PluginSettings, ReadsEveryLineEnd) {
+  for (const std::string_view end : {"\n", "\r\n", "\r"}) {
+    const std::string text = "\xEF\xBB\xBF[kalvetta]" + std::string(end) +
+                             "voicebank = C:\\UTAU\\voice\\a" + std::string(end) + "lyrics=Strict" +
+                             std::string(end) + "ratio=0.5";
+    const plugin_settings settings = parse_plugin_settings(text);
+    EXPECT_EQ(settings.voicebank, std::optional<std::string>("C:\\UTAU\\voice\\a")) << text;
+    EXPECT_TRUE(settings.strict_lyrics) << text;
+    EXPECT_EQ(settings.ratio, std::optional<double>(0.5)) << text;
   }
 }
 

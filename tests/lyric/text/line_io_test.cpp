@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "lyric/text/blanks.h"
+#include "lyric/text/line_reader.h"
 #include "lyric/text/line_scanner.h"
 #include "lyric/text/line_writer.h"
 #include "tests/support/reference.h"
@@ -178,6 +180,106 @@ TEST(LineScanner, KeysSplitAcrossReadsAreFound) {
     EXPECT_EQ(read_all(bytes, block), (std::vector<std::string>{"a=1", "NoteNum=60", "Lyric=ni",
                                                                 "Intensity=100", "Length=480"}))
         << block;
+  }
+}
+
+// The lines that `Reader` hands out of `text`, each checked to lie in it.
+template <class Reader>
+std::vector<std::string> lines_of(std::string_view text) {
+  Reader reader(text);
+  std::vector<std::string> lines;
+  while (const std::optional<std::string_view> line = reader.next()) {
+    EXPECT_TRUE(line->data() >= text.data() &&
+                line->data() + line->size() <= text.data() + text.size());
+    lines.emplace_back(*line);
+  }
+  return lines;
+}
+
+TEST(LineReaders, SplitAUstAtLfAndASettingsFileAtCrLfLfOrCr) {
+  struct example {
+    std::string bytes;
+    std::vector<std::string> ust_lines;
+    std::vector<std::string> settings_lines;
+  };
+  const example examples[] = {
+      {"", {}, {}},
+      {"a", {"a"}, {"a"}},
+      {"a\n", {"a"}, {"a"}},
+      {"a\r\n", {"a"}, {"a"}},
+      {"a\r", {"a\r"}, {"a"}},
+      {"a\r\nb", {"a", "b"}, {"a", "b"}},
+      {"a\rb\rc", {"a\rb\rc"}, {"a", "b", "c"}},
+      {"a\rb\n", {"a\rb"}, {"a", "b"}},
+      {"a\r\r\n", {"a\r"}, {"a", ""}},
+      {"a\n\rb", {"a", "\rb"}, {"a", "", "b"}},
+      {"\n\n", {"", ""}, {"", ""}},
+      {"\r\r", {"\r\r"}, {"", ""}},
+      {"\r\n\r\n", {"", ""}, {"", ""}},
+      {"\n\r", {"", "\r"}, {"", ""}},
+      {"[VOWEL]\ra=a=ka=100\r", {"[VOWEL]\ra=a=ka=100\r"}, {"[VOWEL]", "a=a=ka=100"}},
+      {"a.wav=\x83\x5c,0\r\n\0\r"s, {"a.wav=\x83\x5c,0", "\0\r"s}, {"a.wav=\x83\x5c,0", "\0"s}},
+  };
+  for (const example& e : examples) {
+    EXPECT_EQ(lines_of<line_reader>(e.bytes), e.ust_lines) << '"' << e.bytes << '"';
+    EXPECT_EQ(lines_of<settings_line_reader>(e.bytes), e.settings_lines) << '"' << e.bytes << '"';
+  }
+}
+
+// The lines of `text` split a byte at a time, as a settings file's are.
+std::vector<std::string> simple_settings_lines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') {
+      line += text[i];
+      continue;
+    }
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    lines.push_back(std::move(line));
+    line.clear();
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+TEST(LineReaders, SplitASettingsFileAsAByteByByteSplitDoes) {
+  std::mt19937 random(13);
+  for (int i = 0; i < 3000; ++i) {
+    std::string bytes;
+    const std::size_t size = random() % 40;
+    for (std::size_t j = 0; j < size; ++j) bytes += "ab=\r\n"[random() % 5];
+    ASSERT_EQ(lines_of<settings_line_reader>(bytes), simple_settings_lines(bytes))
+        << '"' << bytes << '"';
+  }
+}
+
+TEST(LineReaders, ReadAUstAsTheScannerDoes) {
+  std::mt19937 random(11);
+  for (int i = 0; i < 300; ++i) {
+    const std::string bytes = testing::random_ust(random, 200);
+    const std::vector<std::string_view> simple = testing::split_lines(bytes);
+    ASSERT_EQ(lines_of<line_reader>(bytes), std::vector<std::string>(simple.begin(), simple.end()))
+        << '"' << bytes << '"';
+  }
+}
+
+TEST(Blanks, TrimsSpacesAndTabsOnly) {
+  const std::pair<std::string_view, std::string_view> examples[] = {
+      {"", ""},
+      {" ", ""},
+      {" \t ", ""},
+      {"a", "a"},
+      {" a ", "a"},
+      {"\ta b\t", "a b"},
+      {"a\r", "a\r"},
+      {"\ra\r", "\ra\r"},
+      {"\na\n", "\na\n"},
+      {"\v\f", "\v\f"},
+      {"\xe3\x80\x80", "\xe3\x80\x80"},
+  };
+  for (const auto& [text, trimmed] : examples) {
+    EXPECT_EQ(trim_blanks(text), trimmed) << '"' << text << '"';
   }
 }
 

@@ -20,25 +20,32 @@ std::string file_text(const std::vector<std::string_view>& lines, std::string_vi
 
 using maybe_text = std::optional<std::string_view>;
 
-TEST(Voicebank, ReadsPresampWithEitherLineEndAndAByteOrderMark) {
+// A line end as "CR LF" and the like.
+std::string name_of_end(std::string_view end) {
+  std::string name;
+  for (const char c : end) name.append(name.empty() ? "" : " ").append(c == '\r' ? "CR" : "LF");
+  return name;
+}
+
+TEST(Voicebank, ReadsPresampWithAnyLineEndAndAByteOrderMark) {
   const std::vector<std::string_view> lines = {
       "[VERSION]", "1.7",          "[VOWEL]",   "a=a=a,ba,pa=100", "ou=ou=ou,zhou=100",
       "",          "ie=ie=nie=90", "[REPLACE]", "dang=dao",        "[ENDTYPE]",
       "%v% R",     "[NUM]",        "1=1",       "[PRIORITY]",      "ie",
   };
-  for (const std::string_view end : {"\n", "\r\n"}) {
+  for (const std::string_view end : {"\n", "\r\n", "\r", "\r\r\n"}) {
     for (const std::string_view start : {"", "\xEF\xBB\xBF"}) {
-      SCOPED_TRACE(testing::Message() << "line end " << (end.size() == 2 ? "CR LF" : "LF")
+      SCOPED_TRACE(testing::Message() << "line end " << name_of_end(end)
                                       << (start.empty() ? "" : ", byte-order mark"));
       voicebank bank;
       bank.read_presamp(file_text(lines, end, start));
-      EXPECT_TRUE(bank.has_vowels());
       const std::pair<std::string_view, maybe_text> vowels[] = {
           {"a", "a"},           {"ba", "a"},         {"pa", "a"},
           {"ou", "ou"},         {"zhou", "ou"},      {"nie", "ie"},
           {"ie", std::nullopt}, {"1", std::nullopt}, {"dang", std::nullopt},
       };
       for (const auto& [lyric, vowel] : vowels) EXPECT_EQ(bank.vowel_of(lyric), vowel) << lyric;
+      EXPECT_EQ(bank.vowel_named("ie"), maybe_text("ie"));
       EXPECT_EQ(bank.replacement_of("dang"), maybe_text("dao"));
       EXPECT_EQ(bank.replacement_of("dao"), std::nullopt);
       EXPECT_EQ(bank.end_pattern(), maybe_text("%v% R"));
@@ -68,21 +75,20 @@ TEST(Voicebank, ReadsOnlyTheSectionsNamedAsWrittenAndTrimsNothing) {
       " [VOWEL]\na=a=ka=100\n",
       "[VOWELS]\na=a=ka=100\n",
       "[VOWEL]\na=a\n=a=ka=100\n\n",
-      "[VOWEL]\r\r\na=a=ka=100\n",
+      "[VOWEL]\na=a\r=a=ka=100\n\n",
       "[VOWEL]\n[OTHER]\na=a=ka=100\n",
   };
   for (const std::string_view text : ignored_texts) {
     voicebank bank;
     bank.read_presamp(text);
-    EXPECT_FALSE(bank.has_vowels()) << text;
     EXPECT_EQ(bank.vowel_of("ka"), std::nullopt) << text;
+    EXPECT_EQ(bank.vowel_named("a"), std::nullopt) << text;
   }
 
   voicebank bank;
   bank.read_presamp(
       "[VOWEL]\n a = a = ka , sa,,ta\t\r\n[REPLACE]\ndang =dao \nnovalue=\n=x\nplain\n"
       "[ENDTYPE]\n\n %v% R \r\n");
-  EXPECT_TRUE(bank.has_vowels());
   const std::pair<std::string_view, maybe_text> vowels[] = {
       {" ka ", " a "}, {" sa", " a "}, {"ta\t", " a "}, {"ka", std::nullopt}, {"", std::nullopt}};
   for (const auto& [lyric, vowel] : vowels) EXPECT_EQ(bank.vowel_of(lyric), vowel) << lyric;
@@ -99,13 +105,13 @@ TEST(Voicebank, ReadsOnlyTheSectionsNamedAsWrittenAndTrimsNothing) {
 
 TEST(Voicebank, GivesNothingBeforeAnythingIsRead) {
   const voicebank bank;
-  EXPECT_FALSE(bank.has_vowels());
   EXPECT_EQ(bank.vowel_of("a"), std::nullopt);
+  EXPECT_EQ(bank.vowel_named("a"), std::nullopt);
   EXPECT_EQ(bank.replacement_of("a"), std::nullopt);
   EXPECT_EQ(bank.end_pattern(), std::nullopt);
   EXPECT_FALSE(bank.has_alias("a"));
   EXPECT_FALSE(bank.has_alias(""));
-  EXPECT_EQ(bank.alias_count(), 0u);
+  EXPECT_EQ(bank.affix_of_pitch(60), std::nullopt);
 }
 
 TEST(Voicebank, FillsEveryVowelMarkOfTheEndPattern) {
@@ -141,7 +147,6 @@ TEST(Voicebank, TakesTheAliasOrTheFileNameOfEachOtoLine) {
   const std::string_view aliases[] = {"a",  "- ka", "ni hao", "ta",  "x.y", "noext",
                                       "ma", "zi",   "b",      "c c", " d ", "e=f"};
   for (const std::string_view alias : aliases) EXPECT_TRUE(bank.has_alias(alias)) << alias;
-  EXPECT_EQ(bank.alias_count(), std::size(aliases));
   const std::string_view not_aliases[] = {"",
                                           "a.wav",
                                           "ka",
@@ -158,12 +163,14 @@ TEST(Voicebank, TakesTheAliasOrTheFileNameOfEachOtoLine) {
   for (const std::string_view alias : not_aliases) EXPECT_FALSE(bank.has_alias(alias)) << alias;
 }
 
-TEST(Voicebank, CountsAnAliasOfSeveralOtoFilesOnce) {
+TEST(Voicebank, TakesTheAliasesOfEveryOtoAdded) {
   voicebank bank;
   bank.add_oto("a.wav=a,0\nb.wav=b,0\na2.wav=a,0\n");
   bank.add_oto("C4/a.wav=a,0\nC4/c.wav=,0\n");
-  EXPECT_EQ(bank.alias_count(), 3u);
   for (const std::string_view alias : {"a", "b", "c"}) EXPECT_TRUE(bank.has_alias(alias)) << alias;
+  for (const std::string_view alias : {"a2", "C4/c", "- a"}) {
+    EXPECT_FALSE(bank.has_alias(alias)) << alias;
+  }
 
   // A large bank's aliases, added to those already there.
   std::string many;
@@ -172,7 +179,6 @@ TEST(Voicebank, CountsAnAliasOfSeveralOtoFilesOnce) {
     many.append("f").append(number).append(".wav=- f").append(number).append(",0\n");
   }
   bank.add_oto(many);
-  EXPECT_EQ(bank.alias_count(), 30003u);
   for (const int i : {0, 1, 9999, 29999}) {
     EXPECT_TRUE(bank.has_alias("- f" + std::to_string(i))) << i;
   }
@@ -203,7 +209,88 @@ TEST(Voicebank, FindsAnAliasBetweenThePrefixAndSuffixOfAPrefixMapLine) {
       {"a_C", false}, {"_C4", false}, {"", false}, {"*", false},    {"x", false},
   };
   for (const auto& [alias, found] : lookups) EXPECT_EQ(bank.has_alias(alias), found) << alias;
-  EXPECT_EQ(bank.alias_count(), 6u);
+}
+
+TEST(Voicebank, ReadsOtoAndPrefixMapWithCrLineEnds) {
+  for (const std::string_view end : {"\n", "\r\n", "\r"}) {
+    SCOPED_TRACE(name_of_end(end));
+    voicebank bank;
+    bank.add_oto(
+        file_text({"a.wav=a_C4,0,100", "i.wav=- i,0", "", "u.wav=*u,0"}, end, "\xEF\xBB\xBF"));
+    bank.read_prefix_map(file_text({"C4\t\t_C4", "D4\t*\t"}, end));
+    for (const std::string_view alias : {"a_C4", "a", "- i", "u", "*u"}) {
+      EXPECT_TRUE(bank.has_alias(alias)) << alias;
+    }
+    for (const std::string_view alias : {"a_C4\r", "_C4", "*", "i", ""}) {
+      EXPECT_FALSE(bank.has_alias(alias)) << alias;
+    }
+    EXPECT_EQ(bank.affix_of_pitch(60), (pitch_affix{"", "_C4"}));
+    EXPECT_EQ(bank.affix_of_pitch(62), (pitch_affix{"*", ""}));
+  }
+}
+
+TEST(Voicebank, GivesEachPitchThePrefixAndSuffixOfItsFirstLine) {
+  voicebank bank;
+  bank.read_prefix_map(
+      "\xEF\xBB\xBF"
+      "B7\t\t_B7\r\n"
+      "C4\t\t_C4\r\n"
+      "C#4\tx\t_Cs4\r\n"
+      "A#3\t*\t\r\n"
+      "C1\t\t\r\n"
+      "C4\t\t_again\r\n"
+      "G9\t\t_G9\r\n"
+      "C0\t\t_C0\r\n"
+      "E#4\t\t_wrong\r\n"
+      "B#4\t\t_wrong\r\n"
+      "Db4\t\t_wrong\r\n"
+      "c4\t\t_wrong\r\n"
+      "C4 \t\t_wrong\r\n"
+      "C10\t\t_wrong\r\n"
+      "D\t\t_wrong\r\n"
+      "D4\t_one tab\r\n"
+      "E4\tpre\tsuf\tmore\r\n");
+  using maybe_affix = std::optional<pitch_affix>;
+  const std::pair<std::optional<int>, maybe_affix> pitches[] = {
+      {107, pitch_affix{"", "_B7"}},
+      {60, pitch_affix{"", "_C4"}},
+      {61, pitch_affix{"x", "_Cs4"}},
+      {58, pitch_affix{"*", ""}},
+      {24, pitch_affix{"", ""}},
+      {127, pitch_affix{"", "_G9"}},
+      {12, pitch_affix{"", "_C0"}},
+      {64, pitch_affix{"pre", "suf\tmore"}},
+      {62, std::nullopt},
+      {65, std::nullopt},
+      {72, std::nullopt},
+      {59, std::nullopt},
+      {0, std::nullopt},
+      {128, std::nullopt},
+      {-1, std::nullopt},
+      {std::nullopt, std::nullopt},
+  };
+  for (const auto& [note_num, affix] : pitches) {
+    EXPECT_EQ(bank.affix_of_pitch(note_num), affix) << (note_num ? *note_num : -1000);
+  }
+  // Every line with two tabs gives its pair to the aliases, whatever its note.
+  bank.add_oto("a.wav=a_wrong,0\nb.wav=b_again,0\n");
+  EXPECT_TRUE(bank.has_alias("a"));
+  EXPECT_TRUE(bank.has_alias("b"));
+}
+
+TEST(Voicebank, ReadsALargePrefixMap) {
+  // Every line a pair of its own, beside the 84 pitches of UTAU's map.
+  std::string map;
+  for (int i = 0; i < 100000; ++i) map.append("C4\tp").append(std::to_string(i)).append("\t_s\r\n");
+  map.append("D4\t\t_D4\r\n");
+  voicebank bank;
+  bank.read_prefix_map(map);
+  bank.add_oto("a.wav=p99999a_s,0\nb.wav=b_D4,0\n");
+  EXPECT_TRUE(bank.has_alias("a"));
+  EXPECT_TRUE(bank.has_alias("b"));
+  EXPECT_FALSE(bank.has_alias("c"));
+  EXPECT_EQ(bank.affix_of_pitch(60), (pitch_affix{"p0", "_s"}));
+  EXPECT_EQ(bank.affix_of_pitch(62), (pitch_affix{"", "_D4"}));
 }
 
 }  // namespace

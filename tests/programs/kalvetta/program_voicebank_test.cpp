@@ -137,6 +137,46 @@ TEST_F(Program, WithoutPresampTheTableServesAndPrefixMapSuffixesCount) {
   EXPECT_EQ(read_file(dir_ / "demo_VCV.ust"), demo_output);
 }
 
+// `text` with every CR LF written as CR alone, as some editors save.
+std::string with_cr_ends(std::string text) {
+  for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
+    text.erase(at + 1, 1);
+  }
+  return text;
+}
+
+TEST_F(Program, ReadsPresampOtoAndPrefixMapWhoseLinesEndInCrAlone) {
+  fs::create_directories(dir_ / "bank");
+  write_file(dir_ / "bank" / "presamp.ini", with_cr_ends(merged_presamp));
+  write_file(dir_ / "bank" / "oto.ini",
+             with_cr_ends(oto_of({"- ni_C4", "i hao_C4", "ou_R_C4", "- dao_C4", "eng hao_C4"})));
+  write_file(dir_ / "bank" / "prefix.map", "C1\t\t_C1\rC4\t\t_C4\rB7\t\t_B7\r");
+  write_file(dir_ / "song.ust", song_of({"ni", "hao", "R", "dang", "hao", "R"}));
+  const run_result r = run({"--voicebank", "bank", "song.ust"}, "0.8\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  // Every alias found with the suffix of C4: nothing to report.
+  EXPECT_EQ(r.out, greeting);
+  EXPECT_EQ(
+      testing::lyrics_in(read_file(dir_ / "song_VCV.ust")),
+      (std::vector<std::string>{"- ni", "i hao", "ou_R", "R", "- dao", "eng hao", "ou_R", "R"}));
+}
+
+TEST_F(Program, LoadsABankWithAPrefixMapOfAHundredThousandLines) {
+  fs::create_directories(dir_ / "bank");
+  write_file(dir_ / "bank" / "oto.ini", oto_of({"- ni_99999", "i hao_99999", "ao R_99999"}));
+  std::string map;
+  for (int i = 0; i < 100000; ++i) {
+    map.append(i % 2 == 0 ? "C4" : "A#3").append("\t\t_").append(std::to_string(i)).append("\r\n");
+  }
+  write_file(dir_ / "bank" / "prefix.map", map);
+  write_file(dir_ / "demo.ust", demo_input);
+  // Only a guard against a load that never ends.
+  const run_result r = run({"--voicebank", "bank", "demo.ust"}, "0.8\n", [] { alarm(600); });
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, greeting);
+  EXPECT_EQ(read_file(dir_ / "demo_VCV.ust"), demo_output);
+}
+
 TEST_F(Program, RefusesABankItCannotUseAndConvertsNothing) {
   fs::create_directories(dir_ / "empty" / "sub");
   write_file(dir_ / "empty" / "sub" / "presamp.ini", merged_presamp);

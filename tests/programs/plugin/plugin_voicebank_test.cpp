@@ -61,6 +61,28 @@ TEST_F(Plugin, ConvertsForTheVoicebankTheFileNames) {
   }
 }
 
+TEST_F(Plugin, ReadsASettingsFileAndABankWhoseLinesEndInCrAlone) {
+  const fs::path bank = dir_ / "elsewhere" / "bank";
+  make_bank(bank);
+  for (const fs::path& name : {fs::path("presamp.ini"), fs::path("C4") / "oto.ini"}) {
+    std::string text = read_file(bank / name);
+    std::erase(text, '\n');
+    write_file(bank / name, text);
+  }
+  const std::string file = utau_file_for("%VOICE%nothing");
+  write_file(dir_ / "a.tmp", file);
+  const run_result r =
+      run_plugin({"a.tmp"}, "", "; kalvetta-plugin\rratio=0.5\rvoicebank=" + bank.string() + "\r");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "Using the ratio 0.5 from " +
+                       (dir_ / ".run" / "bin" / "kalvetta-plugin.ini").string() +
+                       ".\na.tmp: 0 lyrics sung from another alias, 1 not in the voicebank\n"
+                       "  i zi (not in the voicebank)\n");
+  const std::string result = read_file(dir_ / "a.tmp");
+  EXPECT_NE(result.find("\r\nIntensity=40\r\n"), std::string::npos) << result;
+  EXPECT_EQ(apply(file, result), (std::vector<std::string>{"i0 hao", "ou_R", "R", "- ni", "i zi"}));
+}
+
 TEST_F(Plugin, UsesTheBuiltInSyllablesWhenTheVoicebankIsOffOrMissing) {
   make_bank(dir_ / "voice" / "merged");
   const std::string file = utau_file_for("%VOICE%merged");
