@@ -67,7 +67,9 @@ for folder in 1 2 3 4 5; do
   awk -v f="$folder" 'BEGIN { for (i = 0; i < 6000; i++) printf "s%d_%d.wav=alias%d x_%d,0,100,0,0,0\r\n", f, i, i, f }' \
     > "bank/pitch$folder/oto.ini"
 done
-awk 'BEGIN { for (i = 0; i < 84; i++) printf "N%d\t\t_%d\n", i, i % 5 + 1 }' > bank/prefix.map
+# The pitches C1 to B7, as UTAU names them.
+awk 'BEGIN { split("C C# D D# E F F# G G# A A# B", n, " ");
+  for (i = 0; i < 84; i++) printf "%s%d\t\t_%d\n", n[i % 12 + 1], int(i / 12) + 1, i % 5 + 1 }' > bank/prefix.map
 # The same bank with a prefix.map of 100,000 lines, each with a suffix of
 # its own, and a song of one rest, so that the run is mostly the loading.
 mkdir -p bigmap
