@@ -13,8 +13,8 @@ std::string_view program_version();
 
 // Where a program looks for "--help", "-h" and "--version".
 enum class usage_rule {
-  sole_argument,  // only as the one argument: the plugin takes one file
-  before_files,   // anywhere before a "--", whatever else is given
+  sole_argument,       // only as the one argument: the plugin takes one file
+  before_double_dash,  // anywhere before a "--", whatever else is given
 };
 
 // When `args` asks for it by `rule`, writes `usage` for "--help" or "-h",
