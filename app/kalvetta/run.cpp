@@ -4,14 +4,14 @@
 #include <memory>
 
 #include "app/common/console.h"
-#include "app/kalvetta/convert_file.h"
 #include "app/common/failure.h"
-#include "app/kalvetta/file_sink.h"
 #include "app/common/note_report_text.h"
-#include "app/kalvetta/options.h"
-#include "app/kalvetta/output_name.h"
 #include "app/common/platform.h"
 #include "app/common/voicebank_files.h"
+#include "app/kalvetta/convert_file.h"
+#include "app/kalvetta/file_sink.h"
+#include "app/kalvetta/options.h"
+#include "app/kalvetta/output_name.h"
 #include "lyric/convert/vcv_converter.h"
 
 namespace kalvetta {

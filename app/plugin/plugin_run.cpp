@@ -9,13 +9,13 @@
 #include "app/common/failure.h"
 #include "app/common/note_report_text.h"
 #include "app/common/platform.h"
-#include "app/plugin/plugin_settings.h"
 #include "app/common/voicebank_files.h"
 #include "app/common/whole_file.h"
 #include "app/common/write_over.h"
-#include "lyric/text/ascii_case.h"
-#include "lyric/reading/lyric_readings.h"
+#include "app/plugin/plugin_settings.h"
 #include "lyric/convert/plugin_file.h"
+#include "lyric/reading/lyric_readings.h"
+#include "lyric/text/ascii_case.h"
 
 namespace fs = std::filesystem;
 
