@@ -6,9 +6,10 @@
 // files. The song is converted with the bank as a song and with the plugin
 // options, strictly and with its lyrics read loosely, checked as the
 // converter's fuzz target checks its files; and twice with fresh states,
-// which must write the same. With no lyric left unmet, every alias written
-// is one the bank has or a lyric of the input. The plugin file is converted
-// with the bank, strictly and loosely, twice each, the same both times.
+// which must write the same. With no lyric left unmet, every lyric written
+// is an alias the bank has, a lyric of the input or a rest. The plugin file
+// is converted with the bank, strictly and loosely, twice each, the same
+// both times.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -53,19 +54,20 @@ kalvetta::voicebank bank_of(const std::vector<std::string_view>& pieces) {
 }
 
 // Checks that every lyric of `output` is an alias of `bank` or one of the
-// lyrics of `input`, as it is when nothing was reported missing; a "-" with
-// no vowel before it becomes a lyric of one blank, which is neither.
+// lyrics of `input`, as it is when nothing was reported missing; a rest is
+// written "R", and a "-" with no vowel before it a lyric of one blank.
 void check_aliases(const kalvetta::voicebank& bank, std::string_view input,
                    const std::string& output) {
   const std::vector<std::string> typed = lyrics_in(input);
   const std::unordered_set<std::string> copied(typed.begin(), typed.end());
   for (const std::string& lyric : lyrics_in(output)) {
-    check(bank.has_alias(lyric) || copied.contains(lyric) || lyric == " ");
+    check(bank.has_alias(lyric) || copied.contains(lyric) || lyric == "R" || lyric == " ");
   }
 }
 
-// Converts `input` with `options` both ways, strictly and loosely, and again
-// with fresh states; `step` and `block` as in the converter's fuzz target.
+// Converts `input` as a file of a run that starts as `fresh`, whole and line
+// by line, strictly and loosely, each twice; `block` and `step` are the
+// converter's block size and the size of each read.
 void check_song(const kalvetta::vcv_state& fresh, std::string_view input, std::size_t block,
                 std::size_t step) {
   for (const bool loose : {false, true}) {
