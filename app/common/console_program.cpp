@@ -7,17 +7,16 @@
 #include "app/common/failure.h"
 #include "app/common/interrupt.h"
 #include "app/common/platform.h"
-#include "app/common/usage.h"
 
 namespace kalvetta {
 
-int run_console_program(std::string_view name, std::string_view usage,
+int run_console_program(std::string_view name, std::string_view usage, usage_rule rule,
                         const std::vector<std::string>& args, const program_run& run) {
   std::ios::sync_with_stdio(false);
   const console_session console;
   install_interrupt_cleanup();
   run_outcome outcome;
-  if (answer_usage_request(args, name, usage, std::cout)) {
+  if (answer_usage_request(args, rule, name, usage, std::cout)) {
     outcome.reported = true;
   } else {
     try {

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/common/usage.h"
+
 namespace kalvetta {
 
 struct run_outcome {
@@ -22,9 +24,9 @@ struct run_outcome {
 using program_run = std::function<run_outcome(
     const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)>;
 
-// Runs `run` on the console for the program `name`, whose --help shows
-// `usage`; returns the exit status.
-int run_console_program(std::string_view name, std::string_view usage,
+// Runs `run` on the console for the program `name`, whose --help, looked
+// for by `rule`, shows `usage`; returns the exit status.
+int run_console_program(std::string_view name, std::string_view usage, usage_rule rule,
                         const std::vector<std::string>& args, const program_run& run);
 
 }  // namespace kalvetta

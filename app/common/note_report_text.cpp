@@ -1,17 +1,20 @@
 #include "app/common/note_report_text.h"
 
+#include "app/common/shown_text.h"
+
 namespace kalvetta {
 
 void write_note_report(std::ostream& out, std::string_view name, const note_report& report,
                        const report_words& words) {
   if (report.empty()) return;
-  out << name << ": " << report.changed << (report.changed == 1 ? " lyric " : " lyrics ")
-      << words.changed << ", " << report.unmet << ' ' << words.unmet << '\n';
+  out << escaped_text(name) << ": " << report.changed
+      << (report.changed == 1 ? " lyric " : " lyrics ") << words.changed << ", " << report.unmet
+      << ' ' << words.unmet << '\n';
   for (const auto& [asked, given] : report.listed) {
     if (given.empty()) {
-      out << "  " << asked << " (" << words.unmet << ")\n";
+      out << "  " << shortened_text(asked) << " (" << words.unmet << ")\n";
     } else {
-      out << "  " << asked << " -> " << given << '\n';
+      out << "  " << shortened_text(asked) << " -> " << shortened_text(given) << '\n';
     }
   }
   out.flush();

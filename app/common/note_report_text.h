@@ -20,7 +20,8 @@ inline constexpr report_words alias_words{"sung from another alias", "not in the
 
 // Writes, for the converted file `name`, the line "NAME: N lyrics CHANGED,
 // M UNMET" and one line for each entry listed in `report`, "  ASKED ->
-// GIVEN" or "  ASKED (UNMET)"; nothing when the report is empty.
+// GIVEN" or "  ASKED (UNMET)", the name escaped and the lyrics shortened
+// (shown_text.h); nothing when the report is empty.
 void write_note_report(std::ostream& out, std::string_view name, const note_report& report,
                        const report_words& words);
 

@@ -86,7 +86,6 @@ class output_file {
   void start_storing(std::uint64_t offset, std::size_t size);
   // Closes the file if it is open.
   std::error_code close();
-  bool is_open() const { return handle_ != closed; }
 
  private:
   static constexpr std::intptr_t closed = -1;

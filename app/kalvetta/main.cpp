@@ -10,11 +10,13 @@
 // whole, whatever the system's code page.
 int wmain(int argc, wchar_t** argv) {
   return kalvetta::run_console_program("kalvetta", kalvetta::usage_text,
+                                       kalvetta::usage_rule::before_double_dash,
                                        kalvetta::program_args(argc, argv), kalvetta::run);
 }
 #else
 int main(int argc, char** argv) {
   return kalvetta::run_console_program("kalvetta", kalvetta::usage_text,
+                                       kalvetta::usage_rule::before_double_dash,
                                        kalvetta::program_args(argc, argv), kalvetta::run);
 }
 #endif

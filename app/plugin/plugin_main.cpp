@@ -54,7 +54,7 @@ kalvetta::run_outcome run_logged(const fs::path& started_as, const std::vector<s
 
 int run_program(const fs::path& started_as, const std::vector<std::string>& args) {
   return kalvetta::run_console_program(
-      "kalvetta-plugin", kalvetta::plugin_usage_text, args,
+      "kalvetta-plugin", kalvetta::plugin_usage_text, kalvetta::usage_rule::sole_argument, args,
       [&](const std::vector<std::string>& file_args, std::istream& in, std::ostream& out,
           std::ostream& err) { return run_logged(started_as, file_args, in, out, err); });
 }

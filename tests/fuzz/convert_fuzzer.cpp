@@ -11,88 +11,18 @@
 // have.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <sstream>
-#include <string>
 #include <string_view>
-#include <unordered_set>
-#include <vector>
 
-#include "lyric/convert/plugin_file.h"
 #include "lyric/convert/vcv_converter.h"
-#include "lyric/reading/lyric_readings.h"
-#include "lyric/text/line_keys.h"
 #include "lyric/voicebank/voicebank.h"
-#include "tests/support/reference.h"
+#include "tests/fuzz/fuzz_checks.h"
 
 namespace {
 
-using kalvetta::testing::split_lines;
-
-void check(bool ok) {
-  if (!ok) std::abort();
-}
-
-void check_crlf(const std::string& output) {
-  check(output.empty() || output.ends_with("\r\n"));
-  for (std::size_t lf = output.find('\n'); lf != std::string::npos;
-       lf = output.find('\n', lf + 1)) {
-    check(lf > 0 && output[lf - 1] == '\r');
-  }
-}
-
-void check_file(kalvetta::stream_converter& converter, kalvetta::vcv_state& streamed,
-                kalvetta::vcv_state& by_line, std::string_view input, std::size_t step) {
-  kalvetta::convert_result result{};
-  const std::string output =
-      kalvetta::testing::convert_whole(converter, streamed, input, result, step);
-  check(result == kalvetta::convert_result::ok);
-
-  check(output == kalvetta::testing::convert_line_by_line(by_line, input));
-  check_crlf(output);
-
-  const std::vector<std::string_view> written = split_lines(output);
-  std::size_t next = 0;
-  for (std::string_view line : split_lines(input)) {
-    if (kalvetta::find_keys(line) != 0) continue;
-    while (next < written.size() && written[next] != line) ++next;
-    check(next < written.size());
-    ++next;
-  }
-}
-
-void check_loose_file(kalvetta::stream_converter& converter, kalvetta::vcv_state& streamed,
-                      kalvetta::vcv_state& by_line, std::string_view input, std::size_t step) {
-  kalvetta::lyric_readings streamed_readings(input);
-  kalvetta::lyric_readings by_line_readings(input);
-  streamed.options.readings = &streamed_readings;
-  by_line.options.readings = &by_line_readings;
-  check_file(converter, streamed, by_line, input, step);
-  streamed.options.readings = by_line.options.readings = nullptr;
-  check(streamed_readings.used_up() && by_line_readings.used_up());
-  const kalvetta::loose_report& a = streamed_readings.report();
-  const kalvetta::loose_report& b = by_line_readings.report();
-  check(a.changed == b.changed && a.unmet == b.unmet && a.listed == b.listed);
-  check(a.listed.size() <= kalvetta::loose_report::most_listed);
-}
-
-void check_plugin_file(double rate, std::string_view input) {
-  kalvetta::vcv_state state;
-  state.rate = rate;
-  std::ostringstream out;
-  kalvetta::line_writer writer(out);
-  kalvetta::convert_plugin_file(state, input, writer);
-  check(writer.flush());
-  const std::string output = out.str();
-  check_crlf(output);
-  const std::vector<std::string_view> read = split_lines(input);
-  const std::unordered_set<std::string_view> input_lines(read.begin(), read.end());
-  for (std::string_view line : split_lines(output)) {
-    if (line.find('=') != std::string_view::npos || kalvetta::section_of(line)) continue;
-    check(input_lines.contains(line));
-  }
-}
+using kalvetta::fuzzing::check_file;
+using kalvetta::fuzzing::check_loose_file;
+using kalvetta::fuzzing::check_plugin_file;
 
 // A small voicebank of merged finals, with a replacement, a release alias
 // of its own, a suffix and only some of the aliases a song asks for.

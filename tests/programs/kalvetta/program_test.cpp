@@ -78,8 +78,37 @@ TEST_F(Program, AnswersHelpAndVersionWithoutAskingAnything) {
     EXPECT_EQ(r.err, "") << arg;
   }
   EXPECT_NE(run({"--help"}, "").out.find("Exit status:"), std::string::npos);
-  // Beside other arguments they are names as before.
-  const run_result r = run({"--help", "--version"}, "0.8\n");
+}
+
+TEST_F(Program, AnswersHelpAndVersionAnywhereBeforeDoubleDash) {
+  write_file(dir_ / "a.ust", demo_input);
+  const std::string usage = "Usage: kalvetta FILE.ust...\n";
+  const std::string version = "kalvetta " KALVETTA_VERSION "\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string answer;
+  } cases[] = {
+      {{"--voicebank", "bank", "--help"}, usage},
+      {{"--voicebank", "/nonexistent", "--help"}, usage},
+      {{"--voicebank=/nonexistent", "-h"}, usage},
+      {{"--voicebank", "--version"}, version},
+      {{"--loose-lyrics", "a.ust", "--version"}, version},
+      {{"a.ust", "--help", "--version"}, usage},
+      {{"--version", "--help"}, version},
+      {{"--loose-lyrics", "--version", "--", "--help"}, version},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const std::string& arg : c.args) shown += arg + ' ';
+    const run_result r = run(c.args, "");
+    EXPECT_EQ(r.status, 0) << shown;
+    EXPECT_TRUE(r.out.starts_with(c.answer)) << shown << '\n' << r.out;
+    EXPECT_EQ(r.out.find("Please enter"), std::string::npos) << shown;
+    EXPECT_EQ(r.err, "") << shown;
+  }
+  EXPECT_EQ(names(), (std::set<std::string>{"a.ust"}));
+  // After "--" they are file names, as any argument there is.
+  const run_result r = run({"--", "--help", "--version"}, "0.8\n");
   EXPECT_EQ(r.out, greeting + "--help is not a ust file.\n--version is not a ust file.\n");
   EXPECT_EQ(r.status, 0);
 }

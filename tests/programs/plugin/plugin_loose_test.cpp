@@ -101,5 +101,20 @@ TEST_F(Plugin, ALyricLineAmongTheSettingsShiftsNoReading) {
   EXPECT_EQ(apply(stray, result), (std::vector<std::string>{"- zhang", "ang da", "a ni"}));
 }
 
+TEST_F(Plugin, ReportsALongLyricShortenedAndEscaped) {
+  const std::string lyric = "\x1b[31m" + std::string(1 << 20, 'x');
+  const std::string file =
+      "[#VERSION]\r\nUST Version1.20\r\n[#SETTING]\r\nTempo=120.00\r\n"
+      "[#PREV]\r\nLength=480\r\nLyric=R\r\nNoteNum=60\r\n"
+      "[#0012]\r\nLength=480\r\nLyric=" +
+      lyric + "\r\nNoteNum=62\r\nIntensity=80\r\n";
+  write_file(dir_ / "utau.tmp", file);
+  const run_result r = run_plugin({"utau.tmp"}, "0.8\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, greeting + "utau.tmp: 0 lyrics read as pinyin, 1 not read\n  \\x1B[31m" +
+                       std::string(35, 'x') + "\xE2\x80\xA6 (not read)\n");
+  EXPECT_EQ(apply(file, read_file(dir_ / "utau.tmp")), (std::vector<std::string>{lyric}));
+}
+
 }  // namespace
 }  // namespace kalvetta::program_testing

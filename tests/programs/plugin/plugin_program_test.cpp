@@ -170,6 +170,18 @@ TEST_F(Plugin, AnswersHelpAndVersionWithoutAskingAnything) {
   EXPECT_EQ(r.err, "");
 }
 
+TEST_F(Plugin, TakesHelpBesideAFileAsOneArgumentTooMany) {
+  write_file(dir_ / "notes.tmp", utau_file);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"notes.tmp", "--help"}, {"--version", "notes.tmp"}}) {
+    const run_result r = run_plugin(args, "0.8\n");
+    EXPECT_EQ(r.status, 2) << args.front();
+    EXPECT_EQ(r.out, "") << args.front();
+    EXPECT_TRUE(r.err.starts_with("kalvetta-plugin: give it the one file")) << r.err;
+    EXPECT_EQ(read_file(dir_ / "notes.tmp"), utau_file);
+  }
+}
+
 TEST_F(Plugin, AnInterruptLeavesTheFileAsItWas) {
   const fs::path answer = dir_ / ".run" / "answer";
   for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
