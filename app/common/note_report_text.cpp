@@ -17,6 +17,7 @@ void write_note_report(std::ostream& out, std::string_view name, const note_repo
       out << "  " << shortened_text(asked) << " -> " << shortened_text(given) << '\n';
     }
   }
+  if (!report.left_out.empty()) out << "  ... and " << report.left_out.size() << " more\n";
   out.flush();
 }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,8 @@ struct note_report {
   // The first `most_listed` distinct things asked for, in the order met,
   // each with what was given instead, or an empty text when nothing was.
   std::vector<std::pair<std::string, std::string>> listed;
+  // The other distinct things asked for, left out of `listed`.
+  std::unordered_set<std::string> left_out;
 
   bool empty() const { return changed == 0 && unmet == 0; }
   void clear() { *this = {}; }

@@ -72,6 +72,24 @@ TEST_F(Program, SingsWhatTheBankRecordsBeyondTheTable) {
   }
 }
 
+TEST_F(Program, SaysHowManyReportLinesItLeftOut) {
+  fs::create_directories(dir_ / "bank");
+  write_file(dir_ / "bank" / "oto.ini", oto_of({"- a"}));
+  const std::vector<std::string> song = {"ba", "pa", "ma", "fa", "da", "ta",
+                                         "na", "la", "ga", "ka", "ha", "ba"};
+  write_file(dir_ / "song.ust", song_of(song));
+  const run_result r = run({"--voicebank", "bank", "song.ust"}, "0.8\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, greeting +
+                       "song_VCV.ust: 0 lyrics sung from another alias, 12 not in the voicebank\n"
+                       "  - ba (not in the voicebank)\n  a pa (not in the voicebank)\n"
+                       "  a ma (not in the voicebank)\n  a fa (not in the voicebank)\n"
+                       "  a da (not in the voicebank)\n  a ta (not in the voicebank)\n"
+                       "  a na (not in the voicebank)\n  a la (not in the voicebank)\n"
+                       "  a ga (not in the voicebank)\n  a ka (not in the voicebank)\n"
+                       "  ... and 2 more\n");
+}
+
 TEST_F(Program, ChecksEachAliasAtTheNotesOwnPitch) {
   fs::create_directories(dir_ / "bank");
   write_file(dir_ / "bank" / "prefix.map", "C5\t\t_H\r\nC4\t\t_L\r\n");
