@@ -46,13 +46,21 @@ inline std::string check_file(stream_converter& converter, vcv_state& streamed, 
   check(output == testing::convert_line_by_line(by_line, input));
   check_crlf(output);
 
+  // A split rest's tempo, label and region start move to its release note,
+  // ahead of the rest's other lines; they are copied, in an order of their own.
+  const auto moves = [](std::string_view line) {
+    return line.starts_with("Tempo=") || line.starts_with("Label=") ||
+           line.starts_with("$region=");
+  };
   const std::vector<std::string_view> written = split_lines(output);
   std::size_t next = 0;
+  std::size_t next_moving = 0;
   for (std::string_view line : split_lines(input)) {
     if (find_keys(line) != 0) continue;
-    while (next < written.size() && written[next] != line) ++next;
-    check(next < written.size());
-    ++next;
+    std::size_t& at = moves(line) ? next_moving : next;
+    while (at < written.size() && written[at] != line) ++at;
+    check(at < written.size());
+    ++at;
   }
   return output;
 }

@@ -69,8 +69,8 @@ TEST_F(Program, ReadsAGbkSongAndShowsItsHanziInUtf8) {
                                       "ing R",   "R",       "\xd3\xb4", "\x81\x40", "- ni"}));
 }
 
-// Lyrics in every form, UTF-8 without a Charset line, and twelve distinct
-// ones counted, of which the report lists ten.
+// Lyrics in every form, UTF-8 without a Charset line, and fifteen distinct
+// ones counted, of which the report lists ten and counts the others.
 const std::vector<std::string> mixed_lyrics = {"Ni3", "nǐ",  "NI",  " ni ",    "lü",   "lu:", "nüè",
                                                "你",  "好",  "-",   "R",       "ni33", "lo",  "あ",
                                                "ni",  "Ni3", "a R", "\tHao\t", "丂",   "Ba",  "r"};
@@ -83,7 +83,7 @@ TEST_F(Program, ReadsASongOfMixedFormsAndListsTenOfItsLyrics) {
                        "mixed_VCV.ust: 12 lyrics read as pinyin, 4 not read\n"
                        "  Ni3 -> ni\n  nǐ -> ni\n  NI -> ni\n   ni  -> ni\n  lü -> lv\n"
                        "  lu: -> lv\n  nüè -> nue\n  你 -> ni\n  好 -> hao\n"
-                       "  ni33 (not read)\n");
+                       "  ni33 (not read)\n  ... and 5 more\n");
   EXPECT_EQ(
       testing::lyrics_in(read_file(dir_ / "mixed_VCV.ust")),
       (std::vector<std::string>{"- ni",  "i ni",  "i ni",  "i ni", "i lv", "v lv", "v nue", "ue ni",
