@@ -4,14 +4,15 @@
 #include <memory>
 
 #include "app/common/console.h"
-#include "app/kalvetta/convert_file.h"
 #include "app/common/failure.h"
-#include "app/kalvetta/file_sink.h"
+#include "app/common/loose_report_text.h"
 #include "app/common/note_report_text.h"
-#include "app/kalvetta/options.h"
-#include "app/kalvetta/output_name.h"
 #include "app/common/platform.h"
 #include "app/common/voicebank_files.h"
+#include "app/kalvetta/convert_file.h"
+#include "app/kalvetta/file_sink.h"
+#include "app/kalvetta/options.h"
+#include "app/kalvetta/output_name.h"
 #include "lyric/convert/vcv_converter.h"
 
 namespace kalvetta {
@@ -72,7 +73,7 @@ void convert_all(const std::vector<std::string>& args, bool loose, vcv_state& st
     loose_report read;
     if (convert_file(*converter, sink, state, arg, output, err, loose ? &read : nullptr)) {
       ++outcome.converted;
-      write_note_report(out, output, read, loose_words);
+      write_loose_report(out, output, read);
       if (state.options.bank != nullptr) write_note_report(out, output, state.report, alias_words);
     } else {
       outcome.status = 1;

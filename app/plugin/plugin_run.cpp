@@ -7,15 +7,16 @@
 
 #include "app/common/console.h"
 #include "app/common/failure.h"
+#include "app/common/loose_report_text.h"
 #include "app/common/note_report_text.h"
 #include "app/common/platform.h"
-#include "app/plugin/plugin_settings.h"
 #include "app/common/voicebank_files.h"
 #include "app/common/whole_file.h"
 #include "app/common/write_over.h"
-#include "lyric/text/ascii_case.h"
-#include "lyric/reading/lyric_readings.h"
+#include "app/plugin/plugin_settings.h"
 #include "lyric/convert/plugin_file.h"
+#include "lyric/reading/lyric_readings.h"
+#include "lyric/text/ascii_case.h"
 
 namespace fs = std::filesystem;
 
@@ -160,7 +161,7 @@ int convert_plugin_argument(const std::vector<std::string>& args, const fs::path
     report(err, program, failure_of("write", name, {}, reason));
     return 1;
   }
-  if (readings) write_note_report(out, name, readings->report(), loose_words);
+  if (readings) write_loose_report(out, name, readings->report());
   if (bank) write_note_report(out, name, state.report, alias_words);
   outcome.converted = 1;
   return 0;

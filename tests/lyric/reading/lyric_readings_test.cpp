@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "lyric/reading/lyric_encoding.h"
 #include "lyric/convert/vcv_converter.h"
+#include "lyric/reading/lyric_encoding.h"
 #include "lyric/voicebank/voicebank.h"
 #include "tests/support/reference.h"
 
@@ -111,7 +111,8 @@ TEST(LyricReadings, ReadsLooseFormsAndCopiesWhatItCannotRead) {
       {"a R", "a R", "- a", counted::not_read},
       {"哟", "哟", "- a", counted::not_read},  // yo
       {"呣", "呣", "- a", counted::not_read},  // m
-      {"嗯", "嗯", "- a", counted::not_read},  // n
+      {"嗯", "a en", "en a", counted::read},   // en, a syllable, before n and ng
+      {"呣", "呣", "- a", counted::not_read},  // m
       {"丂", "丂", "- a", counted::not_read},  // no reading
       {"你好", "你好", "- a", counted::not_read},
       {"あ", "あ", "- a", counted::no},
@@ -143,7 +144,8 @@ TEST(LyricReadings, RestsWithBlanksAreRestsAndOtherLinesStayAsTheyWere) {
   EXPECT_EQ(r.report.unmet, 1u);
 }
 
-// The polyphones of both tests below, with what they are sung as.
+// The polyphones of both tests below, with what they are sung as: "-" holds
+// a vowel within a word (银 - 行).
 const std::vector<std::string> polyphone_lyrics = {
     "长", "大", "R", "银", "行", "R", "目", "的", "R",  "了", "R",  "行", "R",
     "音", "乐", "R", "快", "乐", "R", "银", "-",  "行", "R",  "长", "x",  "大"};
@@ -151,7 +153,7 @@ const std::vector<std::string> polyphones_sung = {
     "- zhang", "ang da",  "a R",   "R",    "- yin",   "in hang", "ang R",  "R",     "- mu",
     "u di",    "i R",     "R",     "- le", "e R",     "R",       "- xing", "ing R", "R",
     "- yin",   "in yue",  "ue R",  "R",    "- kuai",  "ai le",   "e R",    "R",     "- yin",
-    "in in",   "in xing", "ing R", "R",    "- chang", "x",       "- da"};
+    "in in",   "in hang", "ang R", "R",    "- chang", "x",       "- da"};
 
 // The GBK bytes of the characters of polyphone_lyrics (Python's gbk codec).
 std::string gbk_of(const std::string& utf8) {
@@ -182,7 +184,7 @@ TEST(LyricReadings, PolyphonesAreReadInGbkSongs) {
   std::vector<std::string> lyrics;
   for (const std::string& lyric : polyphone_lyrics) lyrics.push_back(gbk_of(lyric));
   const std::string song = song_of(lyrics);
-  EXPECT_EQ(lyric_encoding(song), hanzi_encoding::gbk);
+  EXPECT_EQ(lyric_encoding(song).hanzi(), hanzi_encoding::gbk);
   const loose_result r = convert_loosely(song);
   EXPECT_EQ(lyrics_in(r.output), polyphones_sung);
   EXPECT_EQ(r.report.changed, 16u);
@@ -210,21 +212,24 @@ TEST(LyricReadings, TellsTheEncodingOfTheHanziLyrics) {
   const std::string sjis_hao = "\x8d\x44";  // 好 in Shift-JIS
   const encoding_case cases[] = {
       {song_of({"ni", "hao"}), hanzi_encoding::utf8, "ASCII"},
-      {song_of({"你", "nǐ", "あ"}), hanzi_encoding::utf8, "UTF-8"},
+      {song_of({"你", "nǐ"}), hanzi_encoding::utf8, "UTF-8"},
+      {song_of({"你", "nǐ", "あ"}), std::nullopt, "UTF-8 with a kana is Japanese"},
       {song_of({gbk_ni, "ni"}), hanzi_encoding::gbk, "GBK"},
       {song_of({gbk_ni, "\x81\x40"}), hanzi_encoding::gbk, "GBK, one each side of GB2312"},
       {song_of({gbk_ni}, "Charset=UTF-8\n"), hanzi_encoding::utf8, "declared"},
       {song_of({gbk_ni}, "charset=utf-8\n"), hanzi_encoding::gbk, "a key of other case"},
       {song_of({gbk_ni}, "Charset=utf-8\n"), hanzi_encoding::utf8, "a value of other case"},
-      {"[#VERSION]\nCharset=UTF-8\n" + song_of({gbk_ni}), hanzi_encoding::gbk,
-       "declared outside [#SETTING]"},
+      {"[#VERSION]\nCharset=utf-8\n" + song_of({gbk_ni}), hanzi_encoding::utf8,
+       "declared in [#VERSION], as OpenUtau writes it"},
+      {"[#0000]\nCharset=UTF-8\n" + song_of({gbk_ni}), hanzi_encoding::gbk, "declared in a note"},
       {"\xef\xbb\xbf" + song_of({gbk_ni}), hanzi_encoding::utf8, "byte-order mark"},
-      {song_of({sjis_a, sjis_hao, gbk_ni}), std::nullopt, "Shift-JIS"},
-      {song_of({sjis_hao}), std::nullopt, "Shift-JIS kanji"},
+      {song_of({sjis_a, sjis_hao, "\x83\x41"}), std::nullopt, "Shift-JIS, mostly kana"},
+      {song_of({sjis_a, sjis_hao, gbk_ni}), hanzi_encoding::gbk, "Shift-JIS, mostly not kana"},
       {song_of({gbk_ni, "\xed\xa0\x80"}), hanzi_encoding::gbk, "a surrogate is no UTF-8"},
       {song_of({"\xc0\xaf"}), hanzi_encoding::gbk, "an overlong form is no UTF-8"},
   };
-  for (const encoding_case& c : cases) EXPECT_EQ(lyric_encoding(c.song), c.encoding) << c.name;
+  for (const encoding_case& c : cases)
+    EXPECT_EQ(lyric_encoding(c.song).hanzi(), c.encoding) << c.name;
 }
 
 TEST(LyricReadings, ShiftJisLyricsAreNotReadAsHanzi) {

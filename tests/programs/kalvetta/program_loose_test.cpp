@@ -72,7 +72,7 @@ TEST_F(Program, ReadsAGbkSongAndShowsItsHanziInUtf8) {
 // Lyrics in every form, UTF-8 without a Charset line, and twelve distinct
 // ones counted, of which the report lists ten.
 const std::vector<std::string> mixed_lyrics = {"Ni3", "nǐ",  "NI",  " ni ",    "lü",   "lu:", "nüè",
-                                               "你",  "好",  "-",   "R",       "ni33", "lo",  "あ",
+                                               "你",  "好",  "-",   "R",       "ni33", "lo",  "１",
                                                "ni",  "Ni3", "a R", "\tHao\t", "丂",   "Ba",  "r"};
 
 TEST_F(Program, ReadsASongOfMixedFormsAndListsTenOfItsLyrics) {
@@ -87,7 +87,7 @@ TEST_F(Program, ReadsASongOfMixedFormsAndListsTenOfItsLyrics) {
   EXPECT_EQ(
       testing::lyrics_in(read_file(dir_ / "mixed_VCV.ust")),
       (std::vector<std::string>{"- ni",  "i ni",  "i ni",  "i ni", "i lv", "v lv", "v nue", "ue ni",
-                                "i hao", "ao ao", "ao R",  "R",    "ni33", "lo",   "あ",    "- ni",
+                                "i hao", "ao ao", "ao R",  "R",    "ni33", "lo",   "１",    "- ni",
                                 "i ni",  "a R",   "- hao", "丂",   "- ba", "a R",  "R"}));
 }
 
@@ -127,8 +127,8 @@ TEST_F(Program, ASongOfPlainPinyinConvertsAsWithoutTheOption) {
   write_file(dir_ / "demo.ust", demo_input);
   const run_result r = run({"--loose-lyrics", "a.ust", "demo.ust"}, "0.8\n");
   EXPECT_EQ(r.status, 0) << r.err;
-  // Its only other lyric is a kana in Shift-JIS, which is not read.
-  EXPECT_EQ(r.out, greeting);
+  // Its only other lyric is a kana in Shift-JIS, which makes it Japanese.
+  EXPECT_EQ(r.out, greeting + "a_VCV.ust: Japanese lyrics, no Hanzi read\n");
   EXPECT_TRUE(read_file(dir_ / "a_VCV.ust") == reference_conversion(song));
   EXPECT_EQ(read_file(dir_ / "demo_VCV.ust"), demo_output);
 }
