@@ -57,7 +57,8 @@ BIG5_LEADS = range(0x81, 0xFF)
 BIG5_TRAILS = list(range(0x40, 0x7F)) + list(range(0xA1, 0xFF))
 
 # Words whose reading the dictionary weighs wrongly for everyday text, or
-# lacks; a word it lacks weighs ADDED_WEIGHT, about what the listed ones do.
+# lacks. Each weighs at least ADDED_WEIGHT, about what the listed ones do,
+# and twice what its characters apart do, so that a split keeps it whole.
 ADDED_WEIGHT = 400
 CORRECTIONS = {
     "还乡": "huan xiang",  # going home: hai xiang is listed heavier
@@ -67,10 +68,15 @@ CORRECTIONS = {
     "着陆": "zhuo lu",  # landing: listed as zhe lu
     "暖和": "nuan huo",  # a tie in the dictionary, which lists nuan he first
     "还给": "huan gei",  # giving back; hai gei is no word
+    "还给我": "huan gei wo",  # else 给我 takes 给, and 还 reads hai
+    "还给你": "huan gei ni",
+    "还给他": "huan gei ta",
     "我得": "wo dei",  # "I must"; "I got" is 我 得到 or 我 得了
     "你得": "ni dei",
     "他得": "ta dei",
     "她得": "ta dei",
+    "卡住": "qia zhu",  # stuck, as in lyrics; ka zhu is listed heavier
+    "一行人": "yi xing ren",  # a party of people, not a line of them
     "还你": "huan ni",  # giving back, as in 还你一片蓝天
     "还我": "huan wo",
     "还书": "huan shu",
@@ -82,7 +88,7 @@ CORRECTIONS = {
 ADVERBS_BEFORE_DE = (
     "不停 不断 勇敢 努力 用力 拼命 认真 大声 小声 轻声 默默 悄悄 静静 "
     "慢慢 紧紧 深深 渐渐 偷偷 温柔 疯狂 安静 小心 一步步 一点点 一天天 "
-    "狠狠 傻傻 痴痴 远远 高高 好好 快乐 幸福 孤独 无声 自由"
+    "狠狠 傻傻 痴痴 远远 高高 好好 快乐 幸福 孤独 无声 自由 好奇"
 ).split()
 
 
@@ -156,10 +162,19 @@ def char_readings(entries, syllables):
     total = {}
     for (c, _), w in weights.items():
         total[c] = total.get(c, 0) + w
+    for c, r in CHAR_CORRECTIONS.items():
+        best[c] = (None, r)
     return {c: (r, total[c]) for c, (_, r) in best.items()}
 
 
-def words_of(entries, chars):
+# Characters whose readings the dictionary weighs alike, with no word to
+# tell them apart.
+CHAR_CORRECTIONS = {
+    "俞": "yu",  # the surname, and 俞允; shu is a reading of old texts
+}
+
+
+def words_of(entries, chars, total):
     """text -> (readings, weight) of every word of 2 to LONGEST_WORD
     characters that the table reads, corrections and context included."""
     best, weight = {}, {}
@@ -171,7 +186,9 @@ def words_of(entries, chars):
             best[text] = (readings, w)
     words = {t: (best[t][0], weight[t]) for t in best}
     for text, reading in CORRECTIONS.items():
-        words[text] = (tuple(reading.split()), words.get(text, (None, ADDED_WEIGHT))[1])
+        apart = 2 * math.prod(chars[c][1] for c in text) / total ** (len(text) - 1)
+        listed = words.get(text, (None, ADDED_WEIGHT))[1]
+        words[text] = (tuple(reading.split()), max(listed, math.ceil(apart)))
     for text, entry in context_words(words).items():
         words.setdefault(text, entry)
     return words
@@ -267,8 +284,8 @@ def reading_pool_lines(pool):
 
 def generate(entries, syllables, trad):
     chars = char_readings(entries, syllables)
-    words = words_of(entries, chars)
     total = sum(w for _, _, w in entries)
+    words = words_of(entries, chars, total)
     gbk = double_byte_cells("gbk", GBK_LEADS, GBK_TRAILS, is_hanzi)
     big5 = double_byte_cells("cp950", BIG5_LEADS, BIG5_TRAILS, is_hanzi)
     known = set(chars) | {c for _, c in gbk} | {c for _, c in big5}
