@@ -10,8 +10,8 @@
 namespace kalvetta {
 
 // `typed` in UTF-8: in a GBK or Big5 file, its Hanzi when it is made of
-// Hanzi (blanks around them aside); in a Shift-JIS file, its kana and ASCII
-// when it is made of those; else `typed` as it is.
+// Hanzi (blanks around them aside); else `typed` as it is, as no other
+// lyric of a file in another encoding is listed.
 std::string shown_lyric(std::string_view typed, lyric_charset charset);
 
 }  // namespace kalvetta

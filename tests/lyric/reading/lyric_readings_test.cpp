@@ -241,6 +241,70 @@ TEST(LyricReadings, ShiftJisLyricsAreNotReadAsHanzi) {
   EXPECT_EQ(r.report.unmet, 0u);
 }
 
+TEST(LyricReadings, TakesTheEncodingInWhichTheMostLyricsRead) {
+  struct guess_case {
+    std::vector<std::string> lyrics;
+    lyric_charset charset;
+    bool japanese;
+    bool traditional;
+    const char* name;
+  };
+  const guess_case cases[] = {
+      {{"\xc3\xa8"}, lyric_charset::gbk, false, false, "猫 in GBK, è in UTF-8: a tie"},
+      {{"\xe7\x8c\xab"}, lyric_charset::utf8, false, false, "猫 in UTF-8"},
+      {{"\xc3\xa8", "\xc3\xa8"}, lyric_charset::gbk, false, false, "猫猫 in GBK"},
+      {{"\xc7\xa7", "\xc9\xbd", "\xcb\xae", "\xc2\xb7", "\xc3\xa3", "\xc3\xa3"},
+       lyric_charset::gbk,
+       false,
+       false,
+       "千山水路茫茫 in GBK, valid UTF-8 too"},
+      {{"\xac\xee", "\xa4\xd1", "\xaa\xba", "\xb8\xa8", "\xb8\xad", "\xc4\xc6", "\xba\xa1",
+        "\xa6\x61"},
+       lyric_charset::big5,
+       false,
+       true,
+       "秋天的落葉飄滿地 in Big5"},
+      {{"銀", "行"}, lyric_charset::utf8, false, true, "traditional UTF-8"},
+      {{"银", "行"}, lyric_charset::utf8, false, false, "simplified UTF-8"},
+      {{"nǐ", "hǎo"}, lyric_charset::utf8, false, false, "tone marks"},
+      {{"夢を見た"}, lyric_charset::utf8, true, false, "Japanese in UTF-8"},
+      {{"\xb6\xde\xaf\xba\xb3"}, lyric_charset::shift_jis, true, false, "ｶﾞｯｺｳ in Shift-JIS"},
+      {{"\xb6"}, lyric_charset::shift_jis, true, false, "ｶ in Shift-JIS"},
+      {{"\xb6\xde"}, lyric_charset::gbk, false, false, "ｶﾞ: two bytes that GBK reads"},
+      {{"\x82\xa0", "\x82\xa2", "\x8d\x44"}, lyric_charset::shift_jis, true, false, "あい好"},
+  };
+  for (const guess_case& c : cases) {
+    const lyric_encoding_guess found = lyric_encoding(song_of(c.lyrics));
+    EXPECT_EQ(found.charset, c.charset) << c.name;
+    EXPECT_EQ(found.japanese, c.japanese) << c.name;
+    EXPECT_EQ(found.traditional, c.traditional) << c.name;
+  }
+}
+
+TEST(LyricReadings, JapaneseLyricsLeaveTheirHanziUnread) {
+  // 夢 あ ｶ, a kana after a letter, and Ni3, in Shift-JIS: only the last is
+  // read or counted.
+  const loose_result r =
+      convert_loosely(song_of({"\x96\xb2", "\x82\xa0", "\xb6", "a\x82\xa0", "Ni3"}));
+  EXPECT_TRUE(r.report.japanese);
+  EXPECT_EQ(lyrics_in(r.output),
+            (std::vector<std::string>{"\x96\xb2", "\x82\xa0", "\xb6", "a\x82\xa0", "- ni"}));
+  EXPECT_EQ(listed(r.report), "Ni3 -> ni\n");
+  const loose_result utf8 = convert_loosely(song_of({"夢", "を", "見", "た", "nǐ"}));
+  EXPECT_TRUE(utf8.report.japanese);
+  EXPECT_EQ(lyrics_in(utf8.output), (std::vector<std::string>{"夢", "を", "見", "た", "- ni"}));
+  EXPECT_FALSE(convert_loosely(song_of({"你"})).report.japanese);
+}
+
+TEST(LyricReadings, Big5SongsAreReadAndShownInUtf8) {
+  // 銀行, and 銀銀 in one note, in Big5.
+  const loose_result r =
+      convert_loosely(song_of({"\xbb\xc8", "\xa6\xe6", "R", "\xbb\xc8\xbb\xc8"}));
+  EXPECT_EQ(lyrics_in(r.output),
+            (std::vector<std::string>{"- yin", "in hang", "ang R", "R", "\xbb\xc8\xbb\xc8"}));
+  EXPECT_EQ(listed(r.report), "銀 -> yin\n行 -> hang\n銀銀 (not read)\n");
+}
+
 TEST(LyricReadings, ToneMarksAreReadInUtf8SongsOnly) {
   // In a GBK song the bytes of "ǐ" in UTF-8 are a character of its own.
   const std::string song = song_of({"\xc4\xe3", "n\xc7\x90", "n\xa8\xa9", "Ni3"});
