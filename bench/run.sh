@@ -38,6 +38,20 @@ row() {
   [ -z "$baseline" ] || line+=" | $(ratio "${runs}_baseline" "$reference")"
   echo "$line | $target |"
 }
+hanzi_row() {
+  local line="| 100 KB Hanzi song, whole process, --loose-lyrics vs without | $(seconds hanzi_loose) s"
+  [ -z "$baseline" ] || line+=" |"
+  line+=" | $(seconds hanzi_plain) s | $(ratio hanzi_loose hanzi_plain)"
+  [ -z "$baseline" ] || line+=" |"
+  echo "$line | at most 2 |"
+}
+hanzi_memory_row() {
+  local line="| peak memory, 100 KB Hanzi song, --loose-lyrics | $(kib hanzi_loose) KiB"
+  [ -z "$baseline" ] || line+=" |"
+  line+=" | $(kib hanzi_plain) KiB |"
+  [ -z "$baseline" ] || line+=" |"
+  echo "$line | without it, plus the song held whole and the table |"
+}
 bank_row() {
   local line="| 100 KB song with a voicebank of 30,000 aliases in five folders, whole process | $(seconds song_bank) s"
   [ -z "$baseline" ] || line+=" |"
@@ -58,6 +72,7 @@ echo "Generating files..." >&2
 "$bin/generate_ust" 200000000 1 dense.ust dense
 "$bin/generate_ust" 2000000 2 small.ust
 "$bin/generate_ust" 100000 4 song.ust
+"$bin/generate_ust" 100000 5 hanzi.ust hanzi
 # A voicebank of 30,000 aliases in five folders, each with its pitch's
 # suffix, and a prefix.map of 84 pitches.
 mkdir -p bank
@@ -133,6 +148,8 @@ for round in $(seq "$runs"); do
   for build in "${builds[@]}"; do run_once "small_$build" ratio /dev/null "$(exe_of "$build")" small.ust; done
   in_turn "$round" one_song "${builds[*]} cp"
   run_once song_bank ratio /dev/null "$bin/kalvetta" --voicebank bank song.ust
+  run_once hanzi_plain ratio /dev/null "$bin/kalvetta" hanzi.ust
+  run_once hanzi_loose ratio /dev/null "$bin/kalvetta" --loose-lyrics hanzi.ust
 done
 for round in $(seq "$runs"); do
   for way in new over; do
@@ -159,6 +176,8 @@ row "10,000 songs of 20 KB, into an empty folder, vs cp" many_new many_new_cp "a
 row "10,000 songs of 20 KB, over the earlier outputs, vs cp" many_over many_over_cp "at most 1.3"
 row "100 KB song, whole process, vs cp" song song_cp "at most 1.5"
 bank_row
+hanzi_row
 row "200 MB realistic song, over the earlier output, vs awk 1" realistic_over awk_realistic "below 1"
 memory_row "2 MB song" small "at most 6 MB"
 memory_row "200 MB song" realistic_over "at most 6 MB, as for 2 MB"
+hanzi_memory_row
