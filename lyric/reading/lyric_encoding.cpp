@@ -82,12 +82,13 @@ bool reads_as_marked_syllable(std::string_view lyric) {
 }
 
 // The encoding, of UTF-8 (when `utf8_valid`), GBK and Big5, in which the
-// most of `lyrics` read.
+// most of `lyrics` that are not ASCII read.
 hanzi_encoding best_reading(const std::vector<std::string_view>& lyrics, bool utf8_valid) {
   std::size_t utf8 = 0;
   std::size_t gbk = 0;
   std::size_t big5 = 0;
   for (const std::string_view lyric : lyrics) {
+    if (is_ascii(lyric)) continue;
     if (utf8_valid &&
         (reads_as_hanzi(lyric, hanzi_encoding::utf8) || reads_as_marked_syllable(lyric))) {
       ++utf8;

@@ -253,6 +253,7 @@ TEST(LyricReadings, TakesTheEncodingInWhichTheMostLyricsRead) {
       {{"\xc3\xa8"}, lyric_charset::gbk, false, false, "猫 in GBK, è in UTF-8: a tie"},
       {{"\xe7\x8c\xab"}, lyric_charset::utf8, false, false, "猫 in UTF-8"},
       {{"\xc3\xa8", "\xc3\xa8"}, lyric_charset::gbk, false, false, "猫猫 in GBK"},
+      {{"ni", "\xc3\xa8", "hao"}, lyric_charset::gbk, false, false, "pinyin counts for neither"},
       {{"\xc7\xa7", "\xc9\xbd", "\xcb\xae", "\xc2\xb7", "\xc3\xa3", "\xc3\xa3"},
        lyric_charset::gbk,
        false,

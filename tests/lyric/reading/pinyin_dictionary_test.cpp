@@ -67,7 +67,7 @@ TEST(PinyinDictionary, PhrasesDecideTheReadingsOfPolyphones) {
   for (const reading_case& c : cases) expect_readings(c);
 }
 
-TEST(PinyinDictionary, TheLongestPhraseFromTheLeftWins) {
+TEST(PinyinDictionary, TheWordsAroundAPolyphoneDecideItsReading) {
   // 人行 alone reads ren hang; the longer phrases around it read xing.
   const reading_case cases[] = {
       {"人行", "\xc8\xcb\xd0\xd0", "ren hang"},
