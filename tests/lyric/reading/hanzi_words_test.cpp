@@ -3,6 +3,7 @@
 // characters, in every encoding.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -167,6 +168,26 @@ TEST(HanziWords, RecognisesOneBig5DoubleByteCharacter) {
       EXPECT_EQ(shown, c.shown) << '"' << c.text << '"';
     }
   }
+}
+
+TEST(HanziWords, EveryBig5HanziReadsAsItsUtf8Form) {
+  std::size_t hanzi = 0;
+  for (unsigned lead = 0x81; lead <= 0xfe; ++lead) {
+    for (unsigned trail = 0x40; trail <= 0xfe; ++trail) {
+      const std::string big5{static_cast<char>(lead), static_cast<char>(trail)};
+      const std::optional<std::string> utf8 = hanzi_as_utf8(big5, hanzi_encoding::big5);
+      if (!utf8) continue;
+      EXPECT_TRUE(is_big5_double_byte(big5)) << lead << ' ' << trail;
+      EXPECT_TRUE(is_one_hanzi(*utf8, hanzi_encoding::utf8)) << lead << ' ' << trail;
+      EXPECT_EQ(hanzi_reading(*utf8, hanzi_encoding::utf8),
+                hanzi_reading(big5, hanzi_encoding::big5))
+          << *utf8;
+      ++hanzi;
+    }
+  }
+  // The codes that Python's cp950 codec decodes to a Hanzi (two pairs of
+  // them to 十 and 卅).
+  EXPECT_EQ(hanzi, 13072u);
 }
 
 }  // namespace
