@@ -1,13 +1,16 @@
-// Writes a UST song of about the given size, CR LF, in one of two shapes:
-// "realistic" notes with the usual keys, pitch bends and envelopes, or
-// "dense" short notes with few keys besides those the converter reads. Both
-// have about one rest in six, some "-" notes and some unlisted lyrics.
+// Writes a UST song of about the given size, CR LF, in one of three shapes:
+// "realistic" notes with the usual keys, pitch bends and envelopes, "dense"
+// short notes with few keys besides those the converter reads, or "hanzi",
+// realistic notes whose lyrics are common Hanzi in UTF-8, one a note, for
+// --loose-lyrics. All have about one rest in six and some "-" notes; the
+// first two some unlisted lyrics.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "lyric/syllables/syllable_table.h"
 
@@ -20,10 +23,23 @@ void write_header(std::string& out) {
       "Tool1=wavtool.exe\r\nTool2=resampler.exe\r\nMode2=True\r\n";
 }
 
+bool hanzi_lyrics = false;
+
+// Common characters of lyrics, polyphones among them.
+constexpr std::string_view common_hanzi =
+    "我你他的了是在有不人这中大来上个们到说和地也子时道出而要于就下得可过天去"
+    "能对小多然心看起还发成事只作当想好没爱走风花月夜梦长行重乐着觉都为让情"
+    "春雨雪山水海云星光日年生死远近快慢轻一二三四五六七八九十";
+
 std::string lyric_for(std::mt19937& random) {
   const int kind = static_cast<int>(random() % 60);
   if (kind < 10) return "R";
   if (kind < 13) return "-";
+  if (hanzi_lyrics) {
+    constexpr std::size_t hanzi_size = 3;
+    const std::size_t count = common_hanzi.size() / hanzi_size;
+    return std::string(common_hanzi.substr(random() % count * hanzi_size, hanzi_size));
+  }
   if (kind < 15) return kind == 13 ? "ni3" : "\xe5\x95\x8a";
   const auto& table = kalvetta::fill_table();
   return std::string(table.s0[random() % table.s0.size()]);
@@ -69,10 +85,11 @@ void write_dense_note(std::string& out, std::mt19937& random, long index) {
 
 int main(int argc, char** argv) {
   const std::string shape = argc == 5 ? argv[4] : "realistic";
-  if ((argc != 4 && argc != 5) || (shape != "realistic" && shape != "dense")) {
-    std::cerr << "usage: generate_ust BYTES SEED OUTPUT [realistic|dense]\n";
+  if ((argc != 4 && argc != 5) || (shape != "realistic" && shape != "dense" && shape != "hanzi")) {
+    std::cerr << "usage: generate_ust BYTES SEED OUTPUT [realistic|dense|hanzi]\n";
     return 2;
   }
+  hanzi_lyrics = shape == "hanzi";
   const auto note = shape == "dense" ? write_dense_note : write_note;
   const long long target = std::atoll(argv[1]);
   std::mt19937 random(static_cast<unsigned>(std::atol(argv[2])));

@@ -38,6 +38,20 @@ row() {
   [ -z "$baseline" ] || line+=" | $(ratio "${runs}_baseline" "$reference")"
   echo "$line | $target |"
 }
+hanzi_row() {
+  local line="| 100 KB Hanzi song, whole process, --loose-lyrics vs without | $(seconds hanzi_loose) s"
+  [ -z "$baseline" ] || line+=" |"
+  line+=" | $(seconds hanzi_plain) s | $(ratio hanzi_loose hanzi_plain)"
+  [ -z "$baseline" ] || line+=" |"
+  echo "$line | at most 2 |"
+}
+hanzi_memory_row() {
+  local line="| peak memory, 100 KB Hanzi song, --loose-lyrics | $(kib hanzi_loose) KiB"
+  [ -z "$baseline" ] || line+=" |"
+  line+=" | $(kib hanzi_plain) KiB |"
+  [ -z "$baseline" ] || line+=" |"
+  echo "$line | without it, plus the song held whole and the table |"
+}
 # A row of this build's runs alone: what, the runs, target.
 alone_row() {
   local line="| $1 | $(seconds "$2") s"
@@ -59,6 +73,7 @@ echo "Generating files..." >&2
 "$bin/generate_ust" 200000000 1 dense.ust dense
 "$bin/generate_ust" 2000000 2 small.ust
 "$bin/generate_ust" 100000 4 song.ust
+"$bin/generate_ust" 100000 5 hanzi.ust hanzi
 # A voicebank of 30,000 aliases in five folders, each with its pitch's
 # suffix, and a prefix.map of 84 pitches.
 mkdir -p bank
@@ -143,6 +158,8 @@ for round in $(seq "$runs"); do
   in_turn "$round" one_song "${builds[*]} cp"
   run_once song_bank ratio /dev/null "$bin/kalvetta" --voicebank bank song.ust
   run_once bigmap_load ratio /dev/null "$bin/kalvetta" --voicebank bigmap rest.ust
+  run_once hanzi_plain ratio /dev/null "$bin/kalvetta" hanzi.ust
+  run_once hanzi_loose ratio /dev/null "$bin/kalvetta" --loose-lyrics hanzi.ust
 done
 for round in $(seq "$runs"); do
   for way in new over; do
@@ -170,6 +187,9 @@ row "10,000 songs of 20 KB, over the earlier outputs, vs cp" many_over many_over
 row "100 KB song, whole process, vs cp" song song_cp "at most 1.5"
 alone_row "100 KB song with a voicebank of 30,000 aliases in five folders, whole process" song_bank "at most 0.060 s"
 alone_row "loading that voicebank with a prefix.map of 100,000 lines, whole process on a song of one rest" bigmap_load "below 0.5 s"
+bank_row
+hanzi_row
 row "200 MB realistic song, over the earlier output, vs awk 1" realistic_over awk_realistic "below 1"
 memory_row "2 MB song" small "at most 6 MB"
 memory_row "200 MB song" realistic_over "at most 6 MB, as for 2 MB"
+hanzi_memory_row

@@ -47,6 +47,7 @@ unix_files="bin/kalvetta
 bin/kalvetta-plugin
 share/doc/kalvetta/CHANGELOG.md
 share/doc/kalvetta/LICENSE
+share/doc/kalvetta/LICENSE-opencc
 share/doc/kalvetta/LICENSE-rime-pinyin-simp
 share/doc/kalvetta/README.md
 share/doc/kalvetta/THIRD_PARTY.md
@@ -71,6 +72,7 @@ mkdir "$work/zip"
 (cd "$work/zip" && cmake -E tar xf "$zip")
 expect_files "$work/zip" "CHANGELOG.md
 LICENSE
+LICENSE-opencc
 LICENSE-rime-pinyin-simp
 README.md
 THIRD_PARTY.md

@@ -5,6 +5,7 @@
 
 #include "app/common/console.h"
 #include "app/common/failure.h"
+#include "app/common/loose_report_text.h"
 #include "app/common/note_report_text.h"
 #include "app/common/platform.h"
 #include "app/common/voicebank_files.h"
@@ -38,8 +39,8 @@ const std::string_view usage_text =
     "its prefix.map; lyrics it lacks are sung from another form or reported.\n"
     "\n"
     "--loose-lyrics also reads lyrics typed in other forms: Ni, ni3, lu:, pinyin\n"
-    "with tone marks, and Hanzi, one a note, in UTF-8 or GBK files. After each\n"
-    "file it says what it read as pinyin and what it could not read.\n"
+    "with tone marks, and Hanzi, one a note, in UTF-8, GBK or Big5 files. After\n"
+    "each file it says what it read as pinyin and what it could not read.\n"
     "\n"
     "Exit status: 0 when every .ust file was converted, 1 when any could not be\n"
     "read, written or converted, or when no number was entered, 2 for a voicebank\n"
@@ -72,7 +73,7 @@ void convert_all(const std::vector<std::string>& args, bool loose, vcv_state& st
     loose_report read;
     if (convert_file(*converter, sink, state, arg, output, err, loose ? &read : nullptr)) {
       ++outcome.converted;
-      write_note_report(out, output, read, loose_words);
+      write_loose_report(out, output, read);
       if (state.options.bank != nullptr) write_note_report(out, output, state.report, alias_words);
     } else {
       outcome.status = 1;

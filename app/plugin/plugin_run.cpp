@@ -7,6 +7,7 @@
 
 #include "app/common/console.h"
 #include "app/common/failure.h"
+#include "app/common/loose_report_text.h"
 #include "app/common/note_report_text.h"
 #include "app/common/platform.h"
 #include "app/common/voicebank_files.h"
@@ -160,7 +161,7 @@ int convert_plugin_argument(const std::vector<std::string>& args, const fs::path
     report(err, program, failure_of("write", name, {}, reason));
     return 1;
   }
-  if (readings) write_note_report(out, name, readings->report(), loose_words);
+  if (readings) write_loose_report(out, name, readings->report());
   if (bank) write_note_report(out, name, state.report, alias_words);
   outcome.converted = 1;
   return 0;

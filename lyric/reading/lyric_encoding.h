@@ -19,18 +19,33 @@ std::vector<std::string_view> lyrics_of(std::string_view text);
 // Whether every byte of `text` is ASCII.
 bool is_ascii(std::string_view text);
 
-// Whether `text` is well-formed UTF-8 (shortest forms, no surrogates, at
-// most U+10FFFF).
-bool is_valid_utf8(std::string_view text);
+// What a file's lyrics are written in.
+enum class lyric_charset { utf8, gbk, big5, shift_jis };
 
-// The encoding of the Hanzi lyrics of `text`: UTF-8 when it starts with a
-// UTF-8 byte-order mark, when its [#SETTING] section has a line
-// "Charset=UTF-8" (the value in any case), or when every lyric with a byte
-// of 0x80 or more is valid UTF-8; else GBK when at least as many of its
-// lyrics that are one GBK double-byte character (blanks around them aside)
-// are in GB2312's Hanzi rows (lead 0xB0-0xF7, trail 0xA1-0xFE) as outside
-// them; else nothing, as for Shift-JIS, whose kana and common kanji all lie
-// outside those rows: then no lyric is read as Hanzi.
-std::optional<hanzi_encoding> lyric_encoding(std::string_view text);
+struct lyric_encoding_guess {
+  lyric_charset charset = lyric_charset::utf8;
+  // Whether the lyrics hold kana: then none of their Hanzi are read.
+  bool japanese = false;
+  // Whether its Hanzi are read as traditional text.
+  bool traditional = false;
+
+  // The encoding its Hanzi are read in, or nothing when they are not read.
+  std::optional<hanzi_encoding> hanzi() const;
+};
+
+// How the lyrics of `text` are read. UTF-8 when it starts with a UTF-8
+// byte-order mark or its [#VERSION] or [#SETTING] section has a line
+// "Charset=UTF-8" (the value in any case), or when none of its lyrics has a
+// byte of 0x80 or more; then Japanese when a lyric holds a kana. Else, when
+// all its lyrics are valid UTF-8 and one holds a kana, Japanese UTF-8;
+// Japanese Shift-JIS when most of the double-byte characters of its lyrics
+// read as Shift-JIS are kana, or a lyric is an odd number of bytes 0xA1-0xDF
+// (half-width kana, which GBK cannot hold so); else the one of UTF-8 (when valid), GBK and Big5 in
+// which the most of its lyrics are one Hanzi with a reading (or, in UTF-8
+// only, a marked letter read as a syllable), a tie going to GBK, then Big5,
+// but valid UTF-8 that none of them reads staying UTF-8. Its Hanzi are read
+// as traditional text in Big5, or when more of its one-Hanzi lyrics are
+// characters that only traditional text writes than only simplified text.
+lyric_encoding_guess lyric_encoding(std::string_view text);
 
 }  // namespace kalvetta

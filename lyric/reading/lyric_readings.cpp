@@ -4,6 +4,9 @@
 
 #include "lyric/reading/loose_lyric.h"
 #include "lyric/reading/lyric_encoding.h"
+#include "lyric/reading/shown_lyric.h"
+#include "lyric/syllables/lyric_kinds.h"
+#include "lyric/text/utf8.h"
 
 namespace kalvetta {
 namespace {
@@ -17,7 +20,7 @@ bool has_ascii_letter(std::string_view text) {
 // it starts with none.
 std::size_t hanzi_length(std::string_view text, hanzi_encoding encoding) {
   if (encoding == hanzi_encoding::utf8) return utf8_hanzi_length(text);
-  return text.size() >= 2 && gbk_hanzi_as_utf8(text.substr(0, 2)) ? 2 : 0;
+  return text.size() >= 2 && hanzi_as_utf8(text.substr(0, 2), encoding) ? 2 : 0;
 }
 
 // The number of Hanzi that `text` is made of, or 0 when it holds anything
@@ -37,15 +40,22 @@ std::size_t hanzi_count(std::string_view text, std::optional<hanzi_encoding> enc
 }  // namespace
 
 lyric_readings::lyric_readings(std::string_view text) : encoding_(lyric_encoding(text)) {
+  report_.japanese = encoding_.japanese;
   const std::vector<std::string_view> lyrics = lyrics_of(text);
   entries_.reserve(lyrics.size());
-  // The Hanzi lyrics of consecutive notes, whose readings are read together.
+  // The Hanzi lyrics of consecutive notes, whose readings are read together;
+  // a "-" that holds a Hanzi's vowel between them does not part them.
   std::vector<std::size_t> run;
   for (std::size_t i = 0; i < lyrics.size(); ++i) {
     entries_.push_back({.typed = lyrics[i]});
-    const std::size_t hanzi = hanzi_count(trim_blanks(lyrics[i]), encoding_);
+    const std::string_view trimmed = trim_blanks(lyrics[i]);
+    const std::size_t hanzi = hanzi_count(trimmed, encoding_.hanzi());
     if (hanzi == 1) {
       run.push_back(i);
+      continue;
+    }
+    if (trimmed == "-" && !run.empty()) {
+      read_other(entries_.back());
       continue;
     }
     read_hanzi(run);
@@ -74,19 +84,21 @@ const lyric_readings::entry* lyric_readings::take(std::string_view typed) {
 std::string_view lyric_readings::settle(const entry& e, std::string_view typed, bool sung) {
   const std::string_view text = text_of(e);
   if (e.what == kind::rest) return text;
-  report_.note(shown(typed), sung ? text : std::string_view());
+  report_.note(shown_lyric(typed, encoding_.charset), sung ? text : std::string_view());
   return sung ? text : typed;
 }
 
 void lyric_readings::read_other(entry& e) {
   const std::string_view trimmed = trim_blanks(e.typed);
-  if (trimmed == "R" || trimmed == "r" || trimmed == "-") {
+  if (is_rest_lyric(trimmed) || trimmed == repeat_lyric) {
     if (trimmed.size() != e.typed.size()) set_text(e, kind::rest, trimmed);
     return;
   }
   // Tone marks and u-umlauts are read in UTF-8 only; elsewhere their bytes
   // could be a character of the file's own encoding.
-  if (!is_ascii(trimmed) && !(encoding_ == hanzi_encoding::utf8 && is_valid_utf8(trimmed))) return;
+  if (!is_ascii(trimmed) && !(encoding_.charset == lyric_charset::utf8 && is_valid_utf8(trimmed))) {
+    return;
+  }
   if (const std::optional<std::string> letters = loose_syllable(trimmed)) {
     if (*letters == e.typed) {
       e.what = kind::unread;
@@ -103,7 +115,8 @@ void lyric_readings::read_hanzi(std::span<const std::size_t> run) {
   std::vector<std::string_view> chars;
   chars.reserve(run.size());
   for (const std::size_t i : run) chars.push_back(trim_blanks(entries_[i].typed));
-  const std::vector<std::optional<std::string_view>> readings = read_hanzi_run(chars, *encoding_);
+  const std::vector<std::optional<std::string_view>> readings =
+      read_hanzi_run(chars, *encoding_.hanzi(), encoding_.traditional);
   for (std::size_t i = 0; i < run.size(); ++i) {
     entry& e = entries_[run[i]];
     if (readings[i]) {
@@ -120,20 +133,6 @@ void lyric_readings::set_text(entry& e, kind what, std::string_view text) {
   e.size = text.size();
   pool_.append(text);
   pool_.append(slack, '\0');
-}
-
-std::string lyric_readings::shown(std::string_view typed) const {
-  const std::string_view trimmed = trim_blanks(typed);
-  if (encoding_ != hanzi_encoding::gbk || hanzi_count(trimmed, encoding_) == 0) {
-    return std::string(typed);
-  }
-  const auto before = static_cast<std::size_t>(trimmed.data() - typed.data());
-  std::string text(typed.substr(0, before));
-  for (std::string_view rest = trimmed; !rest.empty(); rest.remove_prefix(2)) {
-    text.append(gbk_hanzi_as_utf8(rest.substr(0, 2)).value_or(""));
-  }
-  text.append(typed.substr(before + trimmed.size()));
-  return text;
 }
 
 }  // namespace kalvetta

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "lyric/reading/pinyin_dictionary.h"
+#include "lyric/reading/lyric_encoding.h"
 #include "lyric/syllables/note_report.h"
 
 namespace kalvetta {
@@ -24,7 +24,10 @@ namespace kalvetta {
 // lyrics meant as a syllable (a Hanzi, or letters) that became none the
 // converter sings, and were copied as typed; `listed` shows typed lyrics in
 // UTF-8.
-using loose_report = note_report;
+struct loose_report : note_report {
+  // Whether the file's lyrics hold kana, so that none of its Hanzi were read.
+  bool japanese = false;
+};
 
 class lyric_readings {
  public:
@@ -54,7 +57,7 @@ class lyric_readings {
   const loose_report& report() const { return report_; }
   // Forgets what the lyrics taken so far were read as, for lyrics that are
   // converted only for the state they leave (a plugin file's [#PREV]).
-  void forget_report() { report_ = {}; }
+  void forget_report() { report_.clear(); }
   // Whether every reading was taken, each by the lyric it was prepared for.
   bool used_up() const { return !mismatched_ && next_ == entries_.size(); }
 
@@ -80,9 +83,8 @@ class lyric_readings {
   void read_other(entry& e);
   void read_hanzi(std::span<const std::size_t> run);
   void set_text(entry& e, kind what, std::string_view text);
-  std::string shown(std::string_view typed) const;
 
-  std::optional<hanzi_encoding> encoding_;
+  lyric_encoding_guess encoding_;
   std::vector<entry> entries_;
   // Every text of an entry, each followed by `slack` zero bytes.
   std::string pool_;

@@ -49,8 +49,7 @@ inline std::string check_file(stream_converter& converter, vcv_state& streamed, 
   // A split rest's tempo, label and region start move to its release note,
   // ahead of the rest's other lines; they are copied, in an order of their own.
   const auto moves = [](std::string_view line) {
-    return line.starts_with("Tempo=") || line.starts_with("Label=") ||
-           line.starts_with("$region=");
+    return line.starts_with("Tempo=") || line.starts_with("Label=") || line.starts_with("$region=");
   };
   const std::vector<std::string_view> written = split_lines(output);
   std::size_t next = 0;

@@ -111,7 +111,8 @@ TEST(LyricReadings, ReadsLooseFormsAndCopiesWhatItCannotRead) {
       {"a R", "a R", "- a", counted::not_read},
       {"哟", "哟", "- a", counted::not_read},  // yo
       {"呣", "呣", "- a", counted::not_read},  // m
-      {"嗯", "嗯", "- a", counted::not_read},  // n
+      {"嗯", "a en", "en a", counted::read},   // en, a syllable, before n and ng
+      {"呣", "呣", "- a", counted::not_read},  // m
       {"丂", "丂", "- a", counted::not_read},  // no reading
       {"你好", "你好", "- a", counted::not_read},
       {"あ", "あ", "- a", counted::no},
@@ -143,7 +144,8 @@ TEST(LyricReadings, RestsWithBlanksAreRestsAndOtherLinesStayAsTheyWere) {
   EXPECT_EQ(r.report.unmet, 1u);
 }
 
-// The polyphones of both tests below, with what they are sung as.
+// The polyphones of both tests below, with what they are sung as: "-" holds
+// a vowel within a word (银 - 行).
 const std::vector<std::string> polyphone_lyrics = {
     "长", "大", "R", "银", "行", "R", "目", "的", "R",  "了", "R",  "行", "R",
     "音", "乐", "R", "快", "乐", "R", "银", "-",  "行", "R",  "长", "x",  "大"};
@@ -151,7 +153,7 @@ const std::vector<std::string> polyphones_sung = {
     "- zhang", "ang da",  "a R",   "R",    "- yin",   "in hang", "ang R",  "R",     "- mu",
     "u di",    "i R",     "R",     "- le", "e R",     "R",       "- xing", "ing R", "R",
     "- yin",   "in yue",  "ue R",  "R",    "- kuai",  "ai le",   "e R",    "R",     "- yin",
-    "in in",   "in xing", "ing R", "R",    "- chang", "x",       "- da"};
+    "in in",   "in hang", "ang R", "R",    "- chang", "x",       "- da"};
 
 // The GBK bytes of the characters of polyphone_lyrics (Python's gbk codec).
 std::string gbk_of(const std::string& utf8) {
@@ -182,7 +184,7 @@ TEST(LyricReadings, PolyphonesAreReadInGbkSongs) {
   std::vector<std::string> lyrics;
   for (const std::string& lyric : polyphone_lyrics) lyrics.push_back(gbk_of(lyric));
   const std::string song = song_of(lyrics);
-  EXPECT_EQ(lyric_encoding(song), hanzi_encoding::gbk);
+  EXPECT_EQ(lyric_encoding(song).hanzi(), hanzi_encoding::gbk);
   const loose_result r = convert_loosely(song);
   EXPECT_EQ(lyrics_in(r.output), polyphones_sung);
   EXPECT_EQ(r.report.changed, 16u);
@@ -210,21 +212,24 @@ TEST(LyricReadings, TellsTheEncodingOfTheHanziLyrics) {
   const std::string sjis_hao = "\x8d\x44";  // 好 in Shift-JIS
   const encoding_case cases[] = {
       {song_of({"ni", "hao"}), hanzi_encoding::utf8, "ASCII"},
-      {song_of({"你", "nǐ", "あ"}), hanzi_encoding::utf8, "UTF-8"},
+      {song_of({"你", "nǐ"}), hanzi_encoding::utf8, "UTF-8"},
+      {song_of({"你", "nǐ", "あ"}), std::nullopt, "UTF-8 with a kana is Japanese"},
       {song_of({gbk_ni, "ni"}), hanzi_encoding::gbk, "GBK"},
       {song_of({gbk_ni, "\x81\x40"}), hanzi_encoding::gbk, "GBK, one each side of GB2312"},
       {song_of({gbk_ni}, "Charset=UTF-8\n"), hanzi_encoding::utf8, "declared"},
       {song_of({gbk_ni}, "charset=utf-8\n"), hanzi_encoding::gbk, "a key of other case"},
       {song_of({gbk_ni}, "Charset=utf-8\n"), hanzi_encoding::utf8, "a value of other case"},
-      {"[#VERSION]\nCharset=UTF-8\n" + song_of({gbk_ni}), hanzi_encoding::gbk,
-       "declared outside [#SETTING]"},
+      {"[#VERSION]\nCharset=utf-8\n" + song_of({gbk_ni}), hanzi_encoding::utf8,
+       "declared in [#VERSION], as OpenUtau writes it"},
+      {"[#0000]\nCharset=UTF-8\n" + song_of({gbk_ni}), hanzi_encoding::gbk, "declared in a note"},
       {"\xef\xbb\xbf" + song_of({gbk_ni}), hanzi_encoding::utf8, "byte-order mark"},
-      {song_of({sjis_a, sjis_hao, gbk_ni}), std::nullopt, "Shift-JIS"},
-      {song_of({sjis_hao}), std::nullopt, "Shift-JIS kanji"},
+      {song_of({sjis_a, sjis_hao, "\x83\x41"}), std::nullopt, "Shift-JIS, mostly kana"},
+      {song_of({sjis_a, sjis_hao, gbk_ni}), hanzi_encoding::gbk, "Shift-JIS, mostly not kana"},
       {song_of({gbk_ni, "\xed\xa0\x80"}), hanzi_encoding::gbk, "a surrogate is no UTF-8"},
       {song_of({"\xc0\xaf"}), hanzi_encoding::gbk, "an overlong form is no UTF-8"},
   };
-  for (const encoding_case& c : cases) EXPECT_EQ(lyric_encoding(c.song), c.encoding) << c.name;
+  for (const encoding_case& c : cases)
+    EXPECT_EQ(lyric_encoding(c.song).hanzi(), c.encoding) << c.name;
 }
 
 TEST(LyricReadings, ShiftJisLyricsAreNotReadAsHanzi) {
@@ -234,6 +239,71 @@ TEST(LyricReadings, ShiftJisLyricsAreNotReadAsHanzi) {
                                                            "\x83\x41", "\x82\xa0\x81\x5b"}));
   EXPECT_EQ(listed(r.report), "Ni3 -> ni\n");
   EXPECT_EQ(r.report.unmet, 0u);
+}
+
+TEST(LyricReadings, TakesTheEncodingInWhichTheMostLyricsRead) {
+  struct guess_case {
+    std::vector<std::string> lyrics;
+    lyric_charset charset;
+    bool japanese;
+    bool traditional;
+    const char* name;
+  };
+  const guess_case cases[] = {
+      {{"\xc3\xa8"}, lyric_charset::gbk, false, false, "猫 in GBK, è in UTF-8: a tie"},
+      {{"\xe7\x8c\xab"}, lyric_charset::utf8, false, false, "猫 in UTF-8"},
+      {{"\xc3\xa8", "\xc3\xa8"}, lyric_charset::gbk, false, false, "猫猫 in GBK"},
+      {{"ni", "\xc3\xa8", "hao"}, lyric_charset::gbk, false, false, "pinyin counts for neither"},
+      {{"\xc7\xa7", "\xc9\xbd", "\xcb\xae", "\xc2\xb7", "\xc3\xa3", "\xc3\xa3"},
+       lyric_charset::gbk,
+       false,
+       false,
+       "千山水路茫茫 in GBK, valid UTF-8 too"},
+      {{"\xac\xee", "\xa4\xd1", "\xaa\xba", "\xb8\xa8", "\xb8\xad", "\xc4\xc6", "\xba\xa1",
+        "\xa6\x61"},
+       lyric_charset::big5,
+       false,
+       true,
+       "秋天的落葉飄滿地 in Big5"},
+      {{"銀", "行"}, lyric_charset::utf8, false, true, "traditional UTF-8"},
+      {{"银", "行"}, lyric_charset::utf8, false, false, "simplified UTF-8"},
+      {{"nǐ", "hǎo"}, lyric_charset::utf8, false, false, "tone marks"},
+      {{"夢を見た"}, lyric_charset::utf8, true, false, "Japanese in UTF-8"},
+      {{"\xb6\xde\xaf\xba\xb3"}, lyric_charset::shift_jis, true, false, "ｶﾞｯｺｳ in Shift-JIS"},
+      {{"\xb6"}, lyric_charset::shift_jis, true, false, "ｶ in Shift-JIS"},
+      {{"\xb6\xde"}, lyric_charset::gbk, false, false, "ｶﾞ: two bytes that GBK reads"},
+      {{"\x82\xa0", "\x82\xa2", "\x8d\x44"}, lyric_charset::shift_jis, true, false, "あい好"},
+  };
+  for (const guess_case& c : cases) {
+    const lyric_encoding_guess found = lyric_encoding(song_of(c.lyrics));
+    EXPECT_EQ(found.charset, c.charset) << c.name;
+    EXPECT_EQ(found.japanese, c.japanese) << c.name;
+    EXPECT_EQ(found.traditional, c.traditional) << c.name;
+  }
+}
+
+TEST(LyricReadings, JapaneseLyricsLeaveTheirHanziUnread) {
+  // 夢 あ ｶ, a kana after a letter, and Ni3, in Shift-JIS: only the last is
+  // read or counted.
+  const loose_result r =
+      convert_loosely(song_of({"\x96\xb2", "\x82\xa0", "\xb6", "a\x82\xa0", "Ni3"}));
+  EXPECT_TRUE(r.report.japanese);
+  EXPECT_EQ(lyrics_in(r.output),
+            (std::vector<std::string>{"\x96\xb2", "\x82\xa0", "\xb6", "a\x82\xa0", "- ni"}));
+  EXPECT_EQ(listed(r.report), "Ni3 -> ni\n");
+  const loose_result utf8 = convert_loosely(song_of({"夢", "を", "見", "た", "nǐ"}));
+  EXPECT_TRUE(utf8.report.japanese);
+  EXPECT_EQ(lyrics_in(utf8.output), (std::vector<std::string>{"夢", "を", "見", "た", "- ni"}));
+  EXPECT_FALSE(convert_loosely(song_of({"你"})).report.japanese);
+}
+
+TEST(LyricReadings, Big5SongsAreReadAndShownInUtf8) {
+  // 銀行, and 銀銀 in one note, in Big5.
+  const loose_result r =
+      convert_loosely(song_of({"\xbb\xc8", "\xa6\xe6", "R", "\xbb\xc8\xbb\xc8"}));
+  EXPECT_EQ(lyrics_in(r.output),
+            (std::vector<std::string>{"- yin", "in hang", "ang R", "R", "\xbb\xc8\xbb\xc8"}));
+  EXPECT_EQ(listed(r.report), "銀 -> yin\n行 -> hang\n銀銀 (not read)\n");
 }
 
 TEST(LyricReadings, ToneMarksAreReadInUtf8SongsOnly) {

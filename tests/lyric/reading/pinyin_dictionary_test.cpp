@@ -67,7 +67,7 @@ TEST(PinyinDictionary, PhrasesDecideTheReadingsOfPolyphones) {
   for (const reading_case& c : cases) expect_readings(c);
 }
 
-TEST(PinyinDictionary, TheLongestPhraseFromTheLeftWins) {
+TEST(PinyinDictionary, TheWordsAroundAPolyphoneDecideItsReading) {
   // 人行 alone reads ren hang; the longer phrases around it read xing.
   const reading_case cases[] = {
       {"人行", "\xc8\xcb\xd0\xd0", "ren hang"},
@@ -107,8 +107,9 @@ TEST(PinyinDictionary, ReadsOneCharacter) {
       {"乐", "\xc0\xd6", "le"},
       {"〇", "\xa9\x96", "ling"},
       {"齄", "\xf7\xfe", "zha"},
-      // Readings that are no syllable of the table are kept for the caller.
-      {"嗯", "\xe0\xc5", "n"},
+      // Readings that are no syllable of the table are kept for the caller,
+      // but lose a tie to one that is: 嗯 reads n, ng and en as often.
+      {"嗯", "\xe0\xc5", "en"},
       {"呣", "\x85\xde", "m"},
       {"哟", "\xd3\xb4", "yo"},
       {"一", "\xd2\xbb", "yi"},
@@ -213,6 +214,7 @@ TEST(PinyinDictionary, EveryCharacterIsFoundInBothEncodings) {
   for (std::size_t number = 0; number < d.utf8_keys.size(); ++number) {
     const std::string utf8 = utf8_bytes(d.utf8_keys[number]);
     EXPECT_TRUE(is_one_hanzi(utf8, hanzi_encoding::utf8)) << utf8;
+    if (d.char_readings[number] == detail::no_reading) continue;
     const auto reading = hanzi_reading(utf8, hanzi_encoding::utf8);
     ASSERT_TRUE(reading.has_value()) << utf8;
     EXPECT_FALSE(reading->empty()) << utf8;
@@ -248,7 +250,7 @@ TEST(PinyinDictionary, ShowsEveryGbkHanziInUtf8) {
       {"", nullptr},
   };
   for (const shown_case& c : cases) {
-    const std::optional<std::string> shown = gbk_hanzi_as_utf8(c.gbk);
+    const std::optional<std::string> shown = hanzi_as_utf8(c.gbk, hanzi_encoding::gbk);
     if (c.utf8 == nullptr) {
       EXPECT_FALSE(shown.has_value()) << '"' << c.gbk << "\" -> " << shown.value_or("");
     } else {
@@ -262,7 +264,7 @@ TEST(PinyinDictionary, EveryGbkHanziHasOneUtf8FormOfItsOwn) {
   for (unsigned lead = 0x81; lead <= 0xfe; ++lead) {
     for (unsigned trail = 0x40; trail <= 0xfe; ++trail) {
       const std::string gbk{static_cast<char>(lead), static_cast<char>(trail)};
-      const std::optional<std::string> utf8 = gbk_hanzi_as_utf8(gbk);
+      const std::optional<std::string> utf8 = hanzi_as_utf8(gbk, hanzi_encoding::gbk);
       if (!utf8) continue;
       EXPECT_TRUE(is_one_hanzi(*utf8, hanzi_encoding::utf8)) << lead << ' ' << trail;
       EXPECT_EQ(hanzi_reading(*utf8, hanzi_encoding::utf8), hanzi_reading(gbk, hanzi_encoding::gbk))

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tests/programs/program_fixture.h"
@@ -72,8 +73,94 @@ TEST_F(Program, ReadsAGbkSongAndShowsItsHanziInUtf8) {
 // Lyrics in every form, UTF-8 without a Charset line, and fifteen distinct
 // ones counted, of which the report lists ten and counts the others.
 const std::vector<std::string> mixed_lyrics = {"Ni3", "nǐ",  "NI",  " ni ",    "lü",   "lu:", "nüè",
-                                               "你",  "好",  "-",   "R",       "ni33", "lo",  "あ",
+                                               "你",  "好",  "-",   "R",       "ni33", "lo",  "１",
                                                "ni",  "Ni3", "a R", "\tHao\t", "丂",   "Ba",  "r"};
+
+// The syllables sung in `lyrics` (VCV lyrics of a converted song), rests
+// left out.
+std::string sung_syllables(const std::vector<std::string>& lyrics) {
+  std::string sung;
+  for (const std::string& lyric : lyrics) {
+    if (lyric == "R" || lyric.ends_with(" R")) continue;
+    if (!sung.empty()) sung += ' ';
+    sung += lyric.substr(lyric.rfind(' ') + 1);
+  }
+  return sung;
+}
+
+TEST_F(Program, ReadsHanziByWordsInUtf8GbkBig5AndTraditionalCharacters) {
+  // 外面的世界 我觉得有点冷 为了得到你 现在行动 我的士兵 北京都很好 轻轻地
+  // 银行 秋天的落叶飘满地, in simplified and traditional characters (OpenCC's
+  // s2tw), a rest after each.
+  const std::vector<std::pair<std::string, std::vector<std::string>>> songs = {
+      {"simplified.ust",
+       {"外", "面", "的", "世", "界", "R",  "我", "觉", "得", "有", "点", "冷", "R",
+        "为", "了", "得", "到", "你", "R",  "现", "在", "行", "动", "R",  "我", "的",
+        "士", "兵", "R",  "北", "京", "都", "很", "好", "R",  "轻", "轻", "地", "R",
+        "银", "行", "R",  "秋", "天", "的", "落", "叶", "飘", "满", "地", "R"}},
+      {"gbk.ust",
+       {"\xcd\xe2", "\xc3\xe6", "\xb5\xc4", "\xca\xc0", "\xbd\xe7", "R",        "\xce\xd2",
+        "\xbe\xf5", "\xb5\xc3", "\xd3\xd0", "\xb5\xe3", "\xc0\xe4", "R",        "\xce\xaa",
+        "\xc1\xcb", "\xb5\xc3", "\xb5\xbd", "\xc4\xe3", "R",        "\xcf\xd6", "\xd4\xda",
+        "\xd0\xd0", "\xb6\xaf", "R",        "\xce\xd2", "\xb5\xc4", "\xca\xbf", "\xb1\xf8",
+        "R",        "\xb1\xb1", "\xbe\xa9", "\xb6\xbc", "\xba\xdc", "\xba\xc3", "R",
+        "\xc7\xe1", "\xc7\xe1", "\xb5\xd8", "R",        "\xd2\xf8", "\xd0\xd0", "R",
+        "\xc7\xef", "\xcc\xec", "\xb5\xc4", "\xc2\xe4", "\xd2\xb6", "\xc6\xae", "\xc2\xfa",
+        "\xb5\xd8", "R"}},
+      {"traditional.ust",
+       {"外", "面", "的", "世", "界", "R",  "我", "覺", "得", "有", "點", "冷", "R",
+        "為", "了", "得", "到", "你", "R",  "現", "在", "行", "動", "R",  "我", "的",
+        "士", "兵", "R",  "北", "京", "都", "很", "好", "R",  "輕", "輕", "地", "R",
+        "銀", "行", "R",  "秋", "天", "的", "落", "葉", "飄", "滿", "地", "R"}},
+      {"big5.ust",
+       {"\xa5\x7e", "\xad\xb1", "\xaa\xba", "\xa5\x40", "\xac\xc9", "R",        "\xa7\xda",
+        "\xc4\xb1", "\xb1\x6f", "\xa6\xb3", "\xc2\x49", "\xa7\x4e", "R",        "\xac\xb0",
+        "\xa4\x46", "\xb1\x6f", "\xa8\xec", "\xa7\x41", "R",        "\xb2\x7b", "\xa6\x62",
+        "\xa6\xe6", "\xb0\xca", "R",        "\xa7\xda", "\xaa\xba", "\xa4\x68", "\xa7\x4c",
+        "R",        "\xa5\x5f", "\xa8\xca", "\xb3\xa3", "\xab\xdc", "\xa6\x6e", "R",
+        "\xbb\xb4", "\xbb\xb4", "\xa6\x61", "R",        "\xbb\xc8", "\xa6\xe6", "R",
+        "\xac\xee", "\xa4\xd1", "\xaa\xba", "\xb8\xa8", "\xb8\xad", "\xc4\xc6", "\xba\xa1",
+        "\xa6\x61", "R"}},
+  };
+  for (const auto& [name, lyrics] : songs) {
+    write_file(dir_ / name, song_of(lyrics));
+    const run_result r = run({"--loose-lyrics", name}, "0.8\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string output = name.substr(0, name.size() - 4) + "_VCV.ust";
+    EXPECT_EQ(sung_syllables(testing::lyrics_in(read_file(dir_ / output))),
+              "wai mian de shi jie wo jue de you dian leng wei le de dao ni xian zai xing dong "
+              "wo de shi bing bei jing dou hen hao qing qing de yin hang "
+              "qiu tian de luo ye piao man di")
+        << name;
+  }
+}
+
+TEST_F(Program, ReadsOneNoteFilesInTheirEncodingAndSaysWhenTheyAreJapanese) {
+  struct one_note {
+    const char* name;
+    std::string lyric;
+    std::string sung;
+    std::string report;
+  };
+  const one_note cases[] = {
+      {"gbk.ust", "\xc3\xa8", "- mao",
+       "gbk_VCV.ust: 1 lyric read as pinyin, 0 not read\n  猫 -> mao\n"},
+      {"utf8.ust", "猫", "- mao",
+       "utf8_VCV.ust: 1 lyric read as pinyin, 0 not read\n  猫 -> mao\n"},
+      {"dream.ust", "夢を見た", "夢を見た", "dream_VCV.ust: Japanese lyrics, no Hanzi read\n"},
+      {"school.ust", "\xb6\xde\xaf\xba\xb3", "\xb6\xde\xaf\xba\xb3",
+       "school_VCV.ust: Japanese lyrics, no Hanzi read\n"},
+  };
+  for (const one_note& c : cases) {
+    write_file(dir_ / c.name, song_of({c.lyric}));
+    const run_result r = run({"--loose-lyrics", c.name}, "0.8\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, greeting + c.report) << c.name;
+    const std::string output = std::string(c.name).substr(0, std::string(c.name).size() - 4);
+    EXPECT_EQ(testing::lyrics_in(read_file(dir_ / (output + "_VCV.ust"))).front(), c.sung)
+        << c.name;
+  }
+}
 
 TEST_F(Program, ReadsASongOfMixedFormsAndListsTenOfItsLyrics) {
   write_file(dir_ / "mixed.ust", song_of(mixed_lyrics));
@@ -87,7 +174,7 @@ TEST_F(Program, ReadsASongOfMixedFormsAndListsTenOfItsLyrics) {
   EXPECT_EQ(
       testing::lyrics_in(read_file(dir_ / "mixed_VCV.ust")),
       (std::vector<std::string>{"- ni",  "i ni",  "i ni",  "i ni", "i lv", "v lv", "v nue", "ue ni",
-                                "i hao", "ao ao", "ao R",  "R",    "ni33", "lo",   "あ",    "- ni",
+                                "i hao", "ao ao", "ao R",  "R",    "ni33", "lo",   "１",    "- ni",
                                 "i ni",  "a R",   "- hao", "丂",   "- ba", "a R",  "R"}));
 }
 
@@ -127,8 +214,8 @@ TEST_F(Program, ASongOfPlainPinyinConvertsAsWithoutTheOption) {
   write_file(dir_ / "demo.ust", demo_input);
   const run_result r = run({"--loose-lyrics", "a.ust", "demo.ust"}, "0.8\n");
   EXPECT_EQ(r.status, 0) << r.err;
-  // Its only other lyric is a kana in Shift-JIS, which is not read.
-  EXPECT_EQ(r.out, greeting);
+  // Its only other lyric is a kana in Shift-JIS, which makes it Japanese.
+  EXPECT_EQ(r.out, greeting + "a_VCV.ust: Japanese lyrics, no Hanzi read\n");
   EXPECT_TRUE(read_file(dir_ / "a_VCV.ust") == reference_conversion(song));
   EXPECT_EQ(read_file(dir_ / "demo_VCV.ust"), demo_output);
 }

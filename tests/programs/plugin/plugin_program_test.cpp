@@ -43,7 +43,9 @@ TEST_F(Plugin, ConvertsAUtauSelectionInPlace) {
   write_file(dir_ / "utau1234.tmp", utau_file);
   const run_result r = run_plugin({"utau1234.tmp"}, "0.8\n");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, greeting + missing_voicebank_line("\x83\x7e\x83\x4e"));
+  // Its kana lyric makes it Japanese.
+  EXPECT_EQ(r.out, greeting + missing_voicebank_line("\x83\x7e\x83\x4e") +
+                       "utau1234.tmp: Japanese lyrics, no Hanzi read\n");
   EXPECT_EQ(r.err, "");
   const std::string result = read_file(dir_ / "utau1234.tmp");
   EXPECT_EQ(apply(utau_file, result),
@@ -72,14 +74,16 @@ TEST_F(Plugin, TakesTheRatioFromItsSettingsFile) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "Using the ratio 0.5 from " +
                        (dir_ / ".run" / "bin" / "kalvetta-plugin.ini").string() + ".\n" +
-                       missing_voicebank_line("\x83\x7e\x83\x4e"));
+                       missing_voicebank_line("\x83\x7e\x83\x4e") +
+                       "a.tmp: Japanese lyrics, no Hanzi read\n");
   EXPECT_NE(read_file(dir_ / "a.tmp").find("\r\nIntensity=40\r\n"), std::string::npos);
 
   // A ratio that is not a number is reported, and the question asked.
   write_file(dir_ / "a.tmp", utau_file);
   const run_result asked = run_plugin({"a.tmp"}, "0.8\n", "ratio=0,5\n");
   EXPECT_EQ(asked.status, 0) << asked.err;
-  EXPECT_EQ(asked.out, greeting + missing_voicebank_line("\x83\x7e\x83\x4e"));
+  EXPECT_EQ(asked.out, greeting + missing_voicebank_line("\x83\x7e\x83\x4e") +
+                           "a.tmp: Japanese lyrics, no Hanzi read\n");
   EXPECT_NE(asked.err.find("ratio=0,5"), std::string::npos) << asked.err;
   EXPECT_NE(read_file(dir_ / "a.tmp").find("\r\nIntensity=64\r\n"), std::string::npos);
 }
