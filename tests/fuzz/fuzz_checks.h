@@ -54,8 +54,12 @@ inline std::string check_file(stream_converter& converter, vcv_state& streamed, 
   const std::vector<std::string_view> written = split_lines(output);
   std::size_t next = 0;
   std::size_t next_moving = 0;
+  // In a plugin's file, the new rest after a release repeats no region end:
+  // the editor keeps it on the rest's own note.
+  const bool may_drop_region_ends = streamed.options.insert_sections;
   for (std::string_view line : split_lines(input)) {
     if (find_keys(line) != 0) continue;
+    if (may_drop_region_ends && line.starts_with("$region_end=")) continue;
     std::size_t& at = moves(line) ? next_moving : next;
     while (at < written.size() && written[at] != line) ++at;
     check(at < written.size());
