@@ -125,12 +125,14 @@ bool reads_traditional(const std::vector<std::string_view>& lyrics, hanzi_encodi
   return traditional > simplified;
 }
 
-lyric_encoding_guess guess(const std::vector<std::string_view>& lyrics, bool declared) {
+lyric_encoding_guess guess(const std::vector<std::string_view>& lyrics, bool declared,
+                           std::optional<lyric_charset> written_in) {
   const bool utf8_valid = std::all_of(lyrics.begin(), lyrics.end(), is_valid_utf8);
   if (declared || (utf8_valid && std::all_of(lyrics.begin(), lyrics.end(), is_ascii))) {
     return {.japanese = std::any_of(lyrics.begin(), lyrics.end(), holds_utf8_kana)};
   }
-  if (utf8_valid && std::any_of(lyrics.begin(), lyrics.end(), holds_utf8_kana)) {
+  if (utf8_valid && std::any_of(lyrics.begin(), lyrics.end(), holds_utf8_kana) &&
+      written_in.value_or(lyric_charset::utf8) == lyric_charset::utf8) {
     return {.japanese = true};
   }
   double_bytes counted;
@@ -140,6 +142,7 @@ lyric_encoding_guess guess(const std::vector<std::string_view>& lyrics, bool dec
   }
   if (counted.kana * 2 > counted.all)
     return {.charset = lyric_charset::shift_jis, .japanese = true};
+  if (written_in) return {.charset = *written_in};
   return {.charset = charset_of(best_reading(lyrics, utf8_valid))};
 }
 
@@ -173,10 +176,11 @@ std::vector<std::string_view> lyrics_of(std::string_view text) {
   return lyrics;
 }
 
-lyric_encoding_guess lyric_encoding(std::string_view text) {
+lyric_encoding_guess lyric_encoding(std::string_view text,
+                                    std::optional<lyric_charset> written_in) {
   std::vector<std::string_view> lyrics = lyrics_of(text);
   for (std::string_view& lyric : lyrics) lyric = trim_blanks(lyric);
-  lyric_encoding_guess found = guess(lyrics, declares_utf8(text));
+  lyric_encoding_guess found = guess(lyrics, declares_utf8(text), written_in);
   if (const std::optional<hanzi_encoding> encoding = found.hanzi()) {
     found.traditional = reads_traditional(lyrics, *encoding);
   }

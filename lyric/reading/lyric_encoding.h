@@ -46,6 +46,10 @@ struct lyric_encoding_guess {
 // but valid UTF-8 that none of them reads staying UTF-8. Its Hanzi are read
 // as traditional text in Big5, or when more of its one-Hanzi lyrics are
 // characters that only traditional text writes than only simplified text.
-lyric_encoding_guess lyric_encoding(std::string_view text);
+// A text that declares no UTF-8 but is known to be `written_in` a charset
+// (by the code page of the program that wrote it) is taken to be in that
+// one, unless its kana make it Japanese.
+lyric_encoding_guess lyric_encoding(std::string_view text,
+                                    std::optional<lyric_charset> written_in = std::nullopt);
 
 }  // namespace kalvetta

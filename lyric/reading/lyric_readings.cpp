@@ -39,7 +39,8 @@ std::size_t hanzi_count(std::string_view text, std::optional<hanzi_encoding> enc
 
 }  // namespace
 
-lyric_readings::lyric_readings(std::string_view text) : encoding_(lyric_encoding(text)) {
+lyric_readings::lyric_readings(std::string_view text, std::optional<lyric_charset> written_in)
+    : encoding_(lyric_encoding(text, written_in)) {
   report_.japanese = encoding_.japanese;
   const std::vector<std::string_view> lyrics = lyrics_of(text);
   entries_.reserve(lyrics.size());

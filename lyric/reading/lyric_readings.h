@@ -36,8 +36,9 @@ class lyric_readings {
   static constexpr std::size_t slack = 32;
 
   // Prepares the readings of the lyrics of the whole UST text `text`, which
-  // must outlive them.
-  explicit lyric_readings(std::string_view text);
+  // must outlive them; `written_in` as for lyric_encoding.
+  explicit lyric_readings(std::string_view text,
+                          std::optional<lyric_charset> written_in = std::nullopt);
 
   // Takes the reading of the next Lyric line, whose lyric is `typed`, and
   // returns what the converter converts in its place: the syllable read when

@@ -36,19 +36,20 @@ struct loose_result {
 
 // Converts `song` with its lyrics read loosely, through the same converter
 // in both ways it converts, whole and line by line, which must agree.
-loose_result convert_loosely(const std::string& song, const voicebank* bank = nullptr) {
+loose_result convert_loosely(const std::string& song, const voicebank* bank = nullptr,
+                             std::optional<lyric_charset> written_in = std::nullopt) {
   vcv_state state;
   state.rate = 0.8;
   state.options.bank = bank;
   vcv_state by_line = state;
-  lyric_readings readings(song);
+  lyric_readings readings(song, written_in);
   state.options.readings = &readings;
   stream_converter converter;
   convert_result result{};
   loose_result loose{testing::convert_whole(converter, state, song, result), readings.report(),
                      readings.used_up()};
   EXPECT_EQ(result, convert_result::ok);
-  lyric_readings again(song);
+  lyric_readings again(song, written_in);
   by_line.options.readings = &again;
   EXPECT_EQ(testing::convert_line_by_line(by_line, song), loose.output);
   EXPECT_TRUE(again.used_up());
@@ -280,6 +281,42 @@ TEST(LyricReadings, TakesTheEncodingInWhichTheMostLyricsRead) {
     EXPECT_EQ(found.japanese, c.japanese) << c.name;
     EXPECT_EQ(found.traditional, c.traditional) << c.name;
   }
+}
+
+// A file from a program whose code page is known, as UTAU writes it in
+// Windows' ANSI code page, is read in that code page unless it declares
+// UTF-8; kana still make it Japanese.
+TEST(LyricReadings, AFileWrittenInAKnownCodePageIsReadInIt) {
+  struct written_case {
+    std::string song;
+    std::optional<lyric_charset> written_in;
+    std::optional<hanzi_encoding> read_as;
+    bool japanese;
+    const char* name;
+  };
+  const std::string gbk_mao = "\xc3\xa8";  // 猫 in GBK, è in UTF-8
+  const written_case cases[] = {
+      {song_of({gbk_mao}), lyric_charset::gbk, hanzi_encoding::gbk, false, "GBK 猫 on 936"},
+      {song_of({gbk_mao}), lyric_charset::utf8, hanzi_encoding::utf8, false, "UTF-8 è on 65001"},
+      {song_of({gbk_mao}), lyric_charset::big5, hanzi_encoding::big5, false, "on 950"},
+      {song_of({gbk_mao}), lyric_charset::shift_jis, std::nullopt, false, "on 932: not read"},
+      {song_of({"\xe7\x8c\xab"}), lyric_charset::gbk, hanzi_encoding::gbk, false,
+       "UTF-8 bytes on 936 are GBK"},
+      {"\xef\xbb\xbf" + song_of({"\xe7\x8c\xab"}), lyric_charset::gbk, hanzi_encoding::utf8, false,
+       "a byte-order mark still means UTF-8"},
+      {song_of({"\xe7\x8c\xab"}, "Charset=UTF-8\n"), lyric_charset::gbk, hanzi_encoding::utf8,
+       false, "so does a Charset line"},
+      {song_of({"\x82\xa0", "\x82\xa2", "\x8d\x44"}), lyric_charset::gbk, std::nullopt, true,
+       "Shift-JIS kana on 936 are Japanese"},
+      {song_of({"夢", "を"}), lyric_charset::utf8, std::nullopt, true, "UTF-8 kana on 65001"},
+  };
+  for (const written_case& c : cases) {
+    const lyric_encoding_guess found = lyric_encoding(c.song, c.written_in);
+    EXPECT_EQ(found.hanzi(), c.read_as) << c.name;
+    EXPECT_EQ(found.japanese, c.japanese) << c.name;
+  }
+  const loose_result cat = convert_loosely(song_of({gbk_mao}), nullptr, lyric_charset::gbk);
+  EXPECT_EQ(lyrics_in(cat.output), (std::vector<std::string>{"- mao"}));
 }
 
 TEST(LyricReadings, JapaneseLyricsLeaveTheirHanziUnread) {
