@@ -107,6 +107,28 @@ std::optional<std::string_view> vowel_released_by(std::string_view lyric, const 
   return known_vowel(vowel, bank);
 }
 
+std::optional<read_form> sung_form_of(std::string_view lyric, const voicebank& bank) {
+  const std::size_t blank = lyric.find(form_blank.view());
+  if (blank == std::string_view::npos) return std::nullopt;
+  const std::string_view before = lyric.substr(0, blank);
+  const std::string_view after = lyric.substr(blank + 1);
+  if (!find_sung(bank, after)) return std::nullopt;
+  if (before == repeat_lyric) return read_form{after, {}};
+  const auto vowel = known_vowel(before, &bank);
+  if (!vowel) return std::nullopt;
+  return read_form{after, *vowel};
+}
+
+std::optional<std::string_view> vowel_of_vc(std::string_view lyric, const voicebank& bank) {
+  const std::string_view pad = bank.vc_pad();
+  for (std::size_t at = lyric.find(pad); at != std::string_view::npos && !pad.empty();
+       at = lyric.find(pad, at + 1)) {
+    if (!bank.is_consonant(lyric.substr(at + pad.size()))) continue;
+    if (const auto vowel = known_vowel(lyric.substr(0, at), &bank)) return vowel;
+  }
+  return std::nullopt;
+}
+
 bool is_repeated_vowel(std::string_view lyric, const voicebank* bank) {
   const std::size_t blank = lyric.find(form_blank.view());
   if (blank == std::string_view::npos) return false;

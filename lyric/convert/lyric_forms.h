@@ -47,6 +47,20 @@ std::optional<std::string_view> vowel_left_by(std::string_view lyric,
 std::optional<std::string_view> vowel_released_by(std::string_view lyric,
                                                   const voicebank* bank = nullptr);
 
+// A note's lyric read back as the syllable it sings.
+struct read_form {
+  std::string_view syllable;
+  // The vowel it follows, as the bank names it; empty when it starts a phrase.
+  std::string_view vowel_before;
+};
+
+// The syllable that a form above sings ("- ni", "a ni"), if `lyric` is one.
+std::optional<read_form> sung_form_of(std::string_view lyric, const voicebank& bank);
+
+// The vowel of a CVVC bank's VC note ("a t": a vowel, the bank's [VCPAD]
+// and a [CONSONANT] name), if `lyric` is one.
+std::optional<std::string_view> vowel_of_vc(std::string_view lyric, const voicebank& bank);
+
 // Whether `lyric` is a repeated vowel: what a "-" becomes after a sung
 // syllable and after a rest alike, which the lyric cannot tell apart.
 bool is_repeated_vowel(std::string_view lyric, const voicebank* bank = nullptr);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "lyric/convert/lyric_forms.h"
 #include "lyric/convert/note_numbers.h"
@@ -42,6 +43,7 @@ class plugin_conversion {
         // A line of the file has no slack behind it.
         out_.copied_line(line);
         pass_reading(line);
+        note_tempo(state_, line);
         break;
       case plugin_section::prev:
         convert_line(state_, line, discarded_);
@@ -62,6 +64,7 @@ class plugin_conversion {
   // that much shorter).
   void finish() {
     end_section(state_, section_ == plugin_section::prev ? discarded_ : out_);
+    if (state_.cvvc.carved) carve_before_next();
     if (!releases_into_next()) return;
     // OpenUtau writes the gap after the selection as a made-up rest whose
     // Length is not the gap's; such a gap is taken as one that gets the
@@ -87,8 +90,24 @@ class plugin_conversion {
  private:
   void open(plugin_section section) {
     end_section(state_, section_ == plugin_section::prev ? discarded_ : out_);
-    if (section_ == plugin_section::prev) continue_after_prev();
+    if (section_ == plugin_section::prev) {
+      // No VC note is carved from the note before the selection.
+      settle_held_notes(state_, discarded_);
+      continue_after_prev();
+    }
     section_ = section;
+  }
+
+  // In CVVC form, the last selected note gets the VC note that a sung
+  // [#NEXT] carves from it; [#NEXT] itself stays as the editor has it.
+  void carve_before_next() {
+    if (!next_lyric_ || !find_sung(*state_.options.bank, *next_lyric_)) {
+      settle_held_notes(state_, out_);
+      return;
+    }
+    for (const std::string& line : next_lines_) convert_line(state_, line, discarded_);
+    end_cvvc_section(state_, out_, true);
+    settle_held_notes(state_, out_);
   }
 
   // Sets where the first selected note starts, from the last lyric of [#PREV].
@@ -120,6 +139,7 @@ class plugin_conversion {
   }
 
   void next_line(std::string_view line) {
+    if (!section_of(line)) next_lines_.emplace_back(line);
     if (is_length_line(find_keys(line))) next_length_ = line;
     if (line.starts_with("Tempo=")) next_tempo_ = line;
     if (const auto lyric = lyric_of_line(line)) next_lyric_ = *lyric;
@@ -152,6 +172,7 @@ class plugin_conversion {
   bool rest_first_ends_phrase_ = false;
   std::optional<std::string> next_length_;
   std::optional<std::string> next_tempo_;
+  std::vector<std::string> next_lines_;
   std::optional<std::string> next_lyric_;
 };
 

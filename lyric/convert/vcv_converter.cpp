@@ -1,8 +1,11 @@
 #include "lyric/convert/vcv_converter.h"
 
+#include <charconv>
+#include <cmath>
 #include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "lyric/convert/lyric_forms.h"
@@ -11,6 +14,7 @@
 #include "lyric/syllables/lyric_kinds.h"
 #include "lyric/syllables/syllable_table.h"
 #include "lyric/text/line_keys.h"
+#include "lyric/voicebank/cvvc_choice.h"
 
 namespace kalvetta {
 namespace {
@@ -67,12 +71,6 @@ void write_sung(vcv_state& state, const voicebank& bank, std::string_view sung, 
   state.pending.push_back({state.held.size(), std::move(forms)});
 }
 
-// The NoteNum of the section that has ended, if it had one.
-std::optional<std::int32_t> section_notenum(const vcv_state& state) {
-  if (!state.notenum_in_section || state.notenum.empty()) return std::nullopt;
-  return read_held_number(state.notenum.view(), 8);
-}
-
 // Writes the held lines with the Lyric lines of the aliases they wait for,
 // each chosen at the pitch of the section.
 void write_pending(vcv_state& state, line_writer& out) {
@@ -122,9 +120,78 @@ std::string_view read_loosely(const vcv_state& state, std::string_view typed) {
       typed, [&state](std::string_view text) { return find_sung_padded(state, text).has_value(); });
 }
 
+void convert_lyric_as_typed(vcv_state& state, std::string_view line, std::string_view text,
+                            line_writer& out);
+
+// In CVVC form, holds a sung note or a "-" until its section has ended;
+// false for any other lyric, after releasing the notes held before it.
+bool hold_in_cvvc_form(vcv_state& state, std::string_view text,
+                       const std::optional<sung_syllable>& found) {
+  const voicebank& bank = *state.options.bank;
+  if (!found && (text != repeat_lyric || state.last.empty())) {
+    settle_held_notes(state, *state.cvvc.release_into);
+    return false;
+  }
+  cvvc_note note;
+  if (state.last2 == 0) note.vowel_before = state.last;
+  if (found) {
+    note.cv = found->sung;
+    if (const auto consonant = consonant_of_note(bank, text, found->sung)) {
+      note.consonant = std::string(*consonant);
+    }
+    note.vowel = found->vowel;
+    note.vowel_alias = bank.vowel_alias_of(found->vowel).value_or(found->vowel);
+    state.last = found->vowel;
+  } else {
+    note.repeats_vowel = true;
+    note.vowel_before = note.vowel = state.last;
+  }
+  state.last2 = 0;
+  hold_cvvc_note(state, std::move(note));
+  return true;
+}
+
 void convert_lyric(vcv_state& state, std::string_view line, line_writer& out) {
   std::string_view text = lyric_text(line);
   if (state.options.readings != nullptr) text = read_loosely(state, text);
+  const voicebank* bank = state.options.bank;
+  if (state.options.cvvc && bank != nullptr) {
+    // Lines of a held section come with the writer of held lines; once the
+    // notes held are released, this lyric's lines go out after them.
+    line_writer* const release_into = state.cvvc.release_into;
+    if (release_into == nullptr) state.cvvc.release_into = &out;
+    std::optional<sung_syllable> found = find_sung_padded(state, text);
+    // The forms this program writes are read back, so that converting a
+    // converted song again changes nothing.
+    const std::optional<std::string_view> vc_vowel =
+        found ? std::nullopt : vowel_of_vc(text, *bank);
+    if (const auto form = found || vc_vowel ? std::nullopt : sung_form_of(text, *bank)) {
+      found = find_sung(*bank, form->syllable);
+      state.last2 = form->vowel_before.empty() ? 1 : 0;
+      if (!form->vowel_before.empty()) state.last = form->vowel_before;
+      text = form->syllable;
+    }
+    const bool held = !vc_vowel && hold_in_cvvc_form(state, text, found);
+    if (vc_vowel) settle_held_notes(state, *state.cvvc.release_into);
+    state.cvvc.release_into = release_into;
+    if (held) return;
+    line_writer& to = release_into != nullptr ? *release_into : out;
+    if (vc_vowel) {
+      // A VC note already there is kept, and the phrase goes on.
+      write_held_length(state, to);
+      to.line(line);
+      state.last = *vc_vowel;
+      state.last2 = 0;
+      return;
+    }
+    return convert_lyric_as_typed(state, line, text, to);
+  }
+  convert_lyric_as_typed(state, line, text, out);
+}
+
+// convert_lyric once the lyric is read as `text`.
+void convert_lyric_as_typed(vcv_state& state, std::string_view line, std::string_view text,
+                            line_writer& out) {
   const voicebank* bank = state.options.bank;
   if (const auto found = find_sung_padded(state, text)) {
     write_held_length(state, out);
@@ -201,10 +268,17 @@ bool belongs_to_release(std::string_view line) {
 void convert_held_line(vcv_state& state, std::string_view line, key_set keys, line_writer& out) {
   if (line.starts_with("[#")) {
     end_section(state, out);
-    convert_note_line(state, line, keys, out);
+    if (state.holding) {
+      line_writer& held = state.held.writer();
+      convert_note_line(state, line, keys, held);
+      held.flush();
+    } else {
+      convert_note_line(state, line, keys, out);
+    }
     return;
   }
   if ((keys & notenum_key) != 0) state.notenum_in_section = true;
+  if (keys == 0) note_tempo(state, line);
   if (!state.holding) {
     convert_note_line(state, line, keys, out);
     return;
@@ -219,7 +293,9 @@ void convert_held_line(vcv_state& state, std::string_view line, key_set keys, li
     if (state.options.insert_sections && line.starts_with("$region_end=")) return;
   }
   line_writer& held = state.held.writer();
+  state.cvvc.release_into = &out;
   convert_note_line(state, line, keys, held);
+  state.cvvc.release_into = nullptr;
   held.flush();
 }
 
@@ -277,11 +353,33 @@ void start_file(vcv_state& state) {
   state.held.clear();
   state.pending.clear();
   const voicebank* bank = state.options.bank;
-  state.watch_sections = bank != nullptr && bank->maps_pitches();
+  state.watch_sections = bank != nullptr && (bank->maps_pitches() || state.options.cvvc);
   state.notenum_in_section = false;
+  state.tempo = 120;
+  state.cvvc = {};
+}
+
+std::optional<std::int32_t> section_notenum(const vcv_state& state) {
+  if (!state.notenum_in_section || state.notenum.empty()) return std::nullopt;
+  return read_held_number(state.notenum.view(), 8);
+}
+
+void note_tempo(vcv_state& state, std::string_view line) {
+  constexpr std::string_view key = "Tempo=";
+  if (!line.starts_with(key)) return;
+  line.remove_prefix(key.size());
+  double tempo = 0;
+  const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), tempo);
+  if (error == std::errc() && std::isfinite(tempo) && tempo > 0) state.tempo = tempo;
 }
 
 void end_section(vcv_state& state, line_writer& out) {
+  if (state.options.cvvc && state.options.bank != nullptr &&
+      (state.cvvc.note || state.cvvc.carved)) {
+    end_cvvc_section(state, out);
+    state.notenum_in_section = false;
+    return;
+  }
   if (state.holding) {
     if (state.pending.empty()) {
       state.held.write_into(out);
@@ -361,6 +459,7 @@ void stream_converter::recover(vcv_state& state) noexcept {
   state.held_rest = false;
   state.held.clear();
   state.pending.clear();
+  state.cvvc = {};
   try {
     scanner_.give_back();
   } catch (const std::bad_alloc&) {
@@ -375,6 +474,7 @@ convert_result stream_converter::convert_lines(vcv_state& state, byte_source& in
                                   plain_lines_into(state, writer), [&] { keep_held_lines(state); });
   keep_held_lines(state);
   end_section(state, writer);
+  settle_held_notes(state, writer);
   if (!writer.flush()) return convert_result::write_failed;
   if (!read) return convert_result::read_failed;
   return convert_result::ok;

@@ -4,10 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "lyric/convert/cvvc_notes.h"
 #include "lyric/text/block_sink.h"
 #include "lyric/text/byte_source.h"
 #include "lyric/text/held_line.h"
@@ -44,6 +46,9 @@ struct vcv_options {
   // its lyric as typed (see lyric_readings.h); none to take every lyric as
   // typed. They must outlive the conversion.
   lyric_readings* readings = nullptr;
+
+  // CVVC rather than VCV lyrics, for the voicebank (see cvvc_notes.h).
+  bool cvvc = false;
 
   // The options of a plugin file: every difference at once.
   static constexpr vcv_options plugin() { return {true, true, true, true}; }
@@ -94,6 +99,11 @@ struct vcv_state {
   bool watch_sections = false;
   // Whether the section being converted has had a NoteNum line.
   bool notenum_in_section = false;
+  // The tempo in force, from the last Tempo= line read; for the length of
+  // a CVVC bank's VC notes.
+  double tempo = 120;
+  // The notes held for CVVC lyrics.
+  cvvc_hold cvvc;
 };
 
 // Prepares `state` for the first line of a new file.
@@ -107,6 +117,13 @@ void convert_line(vcv_state& state, std::string_view line, line_writer& out);
 // ended: at a section header (which convert_line sees itself), at the end
 // of a file, or where a caller's section ends by other means.
 void end_section(vcv_state& state, line_writer& out);
+
+// The NoteNum of the section being converted, if it has had a NoteNum line.
+std::optional<std::int32_t> section_notenum(const vcv_state& state);
+
+// Takes the tempo of a "Tempo=" line, such as one of [#SETTING] that a
+// caller copies without converting it; other lines change nothing.
+void note_tempo(vcv_state& state, std::string_view line);
 
 // Writes the release note in place of a rest that follows a sung syllable,
 // and holds the remaining rest until its section ends.

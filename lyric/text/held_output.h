@@ -53,6 +53,13 @@ class held_output {
   }
   // Forgets every held line.
   void clear() { sink_.bytes.clear(); }
+  // Hands over every held line, then holds none.
+  std::string take() {
+    writer_.flush();
+    std::string bytes = std::move(sink_.bytes);
+    sink_.bytes.clear();
+    return bytes;
+  }
 
  private:
   // The held bytes, with the slack that the writer reads past them.

@@ -59,4 +59,15 @@ class settings_line_reader {
   std::size_t lf_;
 };
 
+// Calls `use` with every line of a settings-like file but empty ones, after
+// a UTF-8 byte-order mark at its start.
+template <class Use>
+void for_each_settings_line(std::string_view text, Use&& use) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  settings_line_reader lines(text);
+  while (const std::optional<std::string_view> line = lines.next()) {
+    if (!line->empty()) use(*line);
+  }
+}
+
 }  // namespace kalvetta

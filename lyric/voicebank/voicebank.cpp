@@ -1,11 +1,12 @@
 #include "lyric/voicebank/voicebank.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <system_error>
 
-#include "lyric/syllables/syllable_spelling.h"
 #include "lyric/syllables/syllable_table.h"
-#include "lyric/text/byte_order_mark.h"
 #include "lyric/text/line_reader.h"
 
 namespace kalvetta {
@@ -44,54 +45,6 @@ bool text_equal::operator()(std::string_view a, const joined_text& b) const {
 
 namespace {
 
-// Calls `use` with every line of `text` but empty ones, after a byte-order
-// mark at the start.
-template <class Use>
-void for_each_line(std::string_view text, Use use) {
-  settings_line_reader lines(skip_byte_order_mark(text));
-  while (const std::optional<std::string_view> line = lines.next()) {
-    if (!line->empty()) use(*line);
-  }
-}
-
-enum class presamp_section { other, vowel, replace, end_type };
-
-presamp_section section_named(std::string_view line) {
-  if (line == "[VOWEL]") return presamp_section::vowel;
-  if (line == "[REPLACE]") return presamp_section::replace;
-  if (line == "[ENDTYPE]") return presamp_section::end_type;
-  return presamp_section::other;
-}
-
-void add_first(detail::text_map& map, std::string_view key, std::string_view value) {
-  if (!map.contains(key)) map.emplace(key, value);
-}
-
-// A line "VOWEL=ALIAS=LYRIC,LYRIC,...=VOLUME"; one without a vowel or a
-// lyric list gives nothing.
-void add_vowel_line(detail::text_map& vowels, std::string_view line) {
-  const std::size_t alias_start = line.find('=');
-  if (alias_start == 0 || alias_start == std::string_view::npos) return;
-  const std::size_t list_start = line.find('=', alias_start + 1);
-  if (list_start == std::string_view::npos) return;
-  const std::string_view vowel = line.substr(0, alias_start);
-  std::string_view list = line.substr(list_start + 1);
-  list = list.substr(0, list.find('='));
-  while (!list.empty()) {
-    const std::size_t comma = list.find(',');
-    const std::string_view lyric = list.substr(0, comma);
-    list.remove_prefix(comma == std::string_view::npos ? list.size() : comma + 1);
-    if (!lyric.empty()) add_first(vowels, lyric, vowel);
-  }
-}
-
-// A line "LYRIC=SUNG"; one with either side empty gives nothing.
-void add_replace_line(detail::text_map& replacements, std::string_view line) {
-  const std::size_t equals = line.find('=');
-  if (equals == 0 || equals == std::string_view::npos || equals + 1 == line.size()) return;
-  add_first(replacements, line.substr(0, equals), line.substr(equals + 1));
-}
-
 // The last component of an oto.ini FILE, after its last '/' or '\', without
 // its last ".ext". The last separator is right even after a folder whose
 // name ends in a Shift-JIS character with a '\' as its second byte; such a
@@ -114,6 +67,20 @@ std::string_view oto_alias(std::string_view line) {
   return alias.empty() ? file_stem(line.substr(0, equals)) : alias;
 }
 
+// The preutterance of an oto.ini line "FILE=ALIAS,OFFSET,CONSONANT,CUTOFF,
+// PREUTTERANCE,OVERLAP" in milliseconds; 0 when it has none.
+double oto_preutterance(std::string_view line) {
+  std::size_t at = line.find('=');
+  for (int field = 0; field < 4 && at != std::string_view::npos; ++field) {
+    at = line.find(',', at + 1);
+  }
+  if (at == std::string_view::npos) return 0;
+  const std::string_view field = line.substr(at + 1, line.find(',', at + 1) - at - 1);
+  double value = 0;
+  const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+  return error == std::errc() && std::isfinite(value) ? value : 0;
+}
+
 // The NoteNum of a pitch as prefix.map names it, such as "C4" (60) or "A#3"
 // (58); nothing for any other text.
 std::optional<std::size_t> note_number(std::string_view name) {
@@ -131,56 +98,22 @@ std::optional<std::size_t> note_number(std::string_view name) {
 
 }  // namespace
 
-void voicebank::read_presamp(std::string_view text) {
-  presamp_section section = presamp_section::other;
-  for_each_line(text, [&](std::string_view line) {
-    if (line.starts_with('[') && line.ends_with(']')) {
-      section = section_named(line);
-    } else if (section == presamp_section::vowel) {
-      add_vowel_line(vowels_, line);
-    } else if (section == presamp_section::replace) {
-      add_replace_line(replacements_, line);
-    } else if (section == presamp_section::end_type && !end_pattern_) {
-      end_pattern_.emplace(line);
-    }
-  });
-  for (const auto& entry : vowels_) vowel_names_.insert(entry.second);
-  note_sung_vowels();
-}
-
-void voicebank::note_sung_vowels() {
-  sung_vowels_.clear();
-  for (const auto& [lyric, vowel] : vowels_) {
-    if (find_syllable(lyric) || spell_syllable(lyric)) sung_vowels_.insert(vowel);
-  }
-}
-
-bool voicebank::is_sung_vowel(std::string_view vowel) const { return sung_vowels_.contains(vowel); }
-
-std::vector<std::string_view> voicebank::vowel_names() const {
-  return std::vector<std::string_view>(vowel_names_.begin(), vowel_names_.end());
-}
-
-std::optional<std::string_view> voicebank::vowel_named(std::string_view vowel) const {
-  const auto found = vowel_names_.find(vowel);
-  if (found == vowel_names_.end()) return std::nullopt;
-  return std::string_view(*found);
-}
-
 void voicebank::add_oto(std::string_view text) {
   // One alias a line at most, and a file's lines end in LF, CR or both: the
   // table grows once rather than step by step.
   const auto ends = std::max(std::count(text.begin(), text.end(), '\n'),
                              std::count(text.begin(), text.end(), '\r'));
   aliases_.reserve(aliases_.size() + static_cast<std::size_t>(ends) + 1);
-  for_each_line(text, [this](std::string_view line) {
+  for_each_settings_line(text, [this](std::string_view line) {
     const std::string_view alias = oto_alias(line);
-    if (!alias.empty() && !aliases_.contains(alias)) aliases_.emplace(alias);
+    if (!alias.empty() && !aliases_.contains(alias)) {
+      aliases_.emplace(alias, oto_preutterance(line));
+    }
   });
 }
 
 void voicebank::read_prefix_map(std::string_view text) {
-  for_each_line(text, [this](std::string_view line) {
+  for_each_settings_line(text, [this](std::string_view line) {
     const std::size_t note_end = line.find('\t');
     if (note_end == std::string_view::npos) return;
     const std::size_t prefix_end = line.find('\t', note_end + 1);
@@ -213,35 +146,55 @@ std::optional<pitch_affix> voicebank::affix_of_pitch(std::optional<int> note_num
   return pitch_affix{prefix, suffix};
 }
 
-std::optional<std::string_view> voicebank::vowel_of(std::string_view lyric) const {
-  const auto found = vowels_.find(lyric);
-  if (found == vowels_.end()) return std::nullopt;
-  return std::string_view(found->second);
-}
-
-std::optional<std::string_view> voicebank::replacement_of(std::string_view lyric) const {
-  const auto found = replacements_.find(lyric);
-  if (found == replacements_.end()) return std::nullopt;
-  return std::string_view(found->second);
-}
-
-std::vector<std::string_view> voicebank::lyrics_sung_from(std::string_view sung) const {
-  std::vector<std::string_view> lyrics;
-  for (const auto& [lyric, replacement] : replacements_) {
-    if (replacement == sung) lyrics.emplace_back(lyric);
-  }
-  return lyrics;
-}
-
-std::optional<std::string_view> voicebank::end_pattern() const {
-  if (!end_pattern_) return std::nullopt;
-  return std::string_view(*end_pattern_);
-}
-
 bool voicebank::has_alias_at(std::string_view alias, std::optional<std::int32_t> notenum) const {
   const std::optional<pitch_affix> affix = affix_of_pitch(notenum);
   if (!affix) return aliases_.contains(alias);
   return aliases_.contains(detail::joined_text{affix->prefix, alias, affix->suffix});
+}
+
+std::optional<double> voicebank::preutterance_at(std::string_view alias,
+                                                 std::optional<std::int32_t> notenum) const {
+  if (const std::optional<pitch_affix> affix = affix_of_pitch(notenum)) {
+    const auto found = aliases_.find(detail::joined_text{affix->prefix, alias, affix->suffix});
+    if (found != aliases_.end()) return found->second;
+  }
+  const auto found = aliases_.find(alias);
+  if (found == aliases_.end()) return std::nullopt;
+  return found->second;
+}
+
+bool voicebank::records_more_vc_than_vcv() const {
+  std::vector<pitch_affix> pitch_pairs;
+  for (const std::size_t index : pitch_affixes_) {
+    if (index == 0) continue;
+    const auto& [prefix, suffix] = affixes_[index - 1];
+    const pitch_affix pair{prefix, suffix};
+    if (std::find(pitch_pairs.begin(), pitch_pairs.end(), pair) == pitch_pairs.end()) {
+      pitch_pairs.push_back(pair);
+    }
+  }
+  std::size_t vc = 0;
+  std::size_t vcv = 0;
+  for (const auto& entry : aliases_) {
+    std::string_view alias = entry.first;
+    for (const pitch_affix& pair : pitch_pairs) {
+      if (alias.size() > pair.prefix.size() + pair.suffix.size() &&
+          alias.starts_with(pair.prefix) && alias.ends_with(pair.suffix)) {
+        alias = alias.substr(pair.prefix.size(),
+                             alias.size() - pair.prefix.size() - pair.suffix.size());
+        break;
+      }
+    }
+    const std::size_t blank = alias.find(' ');
+    if (blank == std::string_view::npos || !vowel_named(alias.substr(0, blank))) continue;
+    const std::string_view after = alias.substr(blank + 1);
+    if (is_consonant(after)) {
+      ++vc;
+    } else if (find_syllable(after) || vowel_of(after)) {
+      ++vcv;
+    }
+  }
+  return vc > vcv;
 }
 
 bool voicebank::has_alias(std::string_view alias) const {

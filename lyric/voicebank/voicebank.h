@@ -86,6 +86,31 @@ class voicebank {
   // the vowel; nothing when no [ENDTYPE] line was read.
   std::optional<std::string_view> end_pattern() const;
 
+  // Whether presamp.ini has a [CONSONANT] section, as CVVC banks have.
+  bool has_consonants() const { return has_consonants_; }
+  // The [CONSONANT] name of the first line that lists `lyric`, if any.
+  std::optional<std::string_view> consonant_of(std::string_view lyric) const;
+  // Whether some [CONSONANT] line names `name`.
+  bool is_consonant(std::string_view name) const;
+  // Whether the VC notes before `consonant` last as long as their own
+  // alias's preutterance ([VCLENGTH] 1, or a fourth field of 1 on its
+  // [CONSONANT] line), rather than that of the next note's CV.
+  bool times_vc_by_its_own_alias(std::string_view consonant) const;
+  // The [ALIAS] value of `key` (KEY=VALUE or KEY,VALUE), if any.
+  std::optional<std::string_view> alias_pattern(std::string_view key) const;
+  // The [VCPAD] text, one blank when there is none.
+  std::string_view vc_pad() const;
+  // The second field of the [VOWEL] line of `vowel`, if any.
+  std::optional<std::string_view> vowel_alias_of(std::string_view vowel) const;
+  // The preutterance in milliseconds of `alias` as the note at `notenum`
+  // sings it (with that pitch's prefix and suffix, else as it stands).
+  std::optional<double> preutterance_at(std::string_view alias,
+                                        std::optional<std::int32_t> notenum) const;
+  // Whether, their prefix.map prefixes and suffixes taken off, more of the
+  // aliases are VC aliases ("a t": a [VOWEL] vowel and a [CONSONANT] name)
+  // than VCV aliases ("a ta": a vowel and a syllable).
+  bool records_more_vc_than_vcv() const;
+
   // Whether `alias`, alone or between the prefix and suffix of some
   // prefix.map line, is an alias of the bank.
   bool has_alias(std::string_view alias) const;
@@ -101,13 +126,23 @@ class voicebank {
 
  private:
   void note_sung_vowels();
+  void read_cvvc_line(int section, std::string_view line);
 
   detail::text_map vowels_;
   detail::text_set vowel_names_;
   detail::text_set sung_vowels_;
+  detail::text_map vowel_aliases_;
+  detail::text_map consonants_;
+  detail::text_set consonant_names_;
+  detail::text_set own_length_consonants_;
+  detail::text_map alias_patterns_;
+  std::optional<std::string> vc_pad_;
+  bool vc_length_own_ = false;
+  bool has_consonants_ = false;
   detail::text_map replacements_;
   std::optional<std::string> end_pattern_;
-  detail::text_set aliases_;
+  // Every alias, with the preutterance of its first oto.ini line.
+  std::unordered_map<std::string, double, detail::text_hash, detail::text_equal> aliases_;
   // The distinct (prefix, suffix) pairs of prefix.map, in the order read.
   std::vector<std::pair<std::string, std::string>> affixes_;
   // The index in affixes_ of each pair, keyed by its prefix, a tab and its
