@@ -63,7 +63,10 @@ class plugin_conversion {
   // much (UTAU applies both; OpenUtau applies the insert and leaves its gap
   // that much shorter).
   void finish() {
-    end_section(state_, section_ == plugin_section::prev ? discarded_ : out_);
+    // [#NEXT] is read, not converted: its header ended the selection.
+    if (section_ != plugin_section::next) {
+      end_section(state_, section_ == plugin_section::prev ? discarded_ : out_);
+    }
     if (state_.cvvc.carved) carve_before_next();
     if (!releases_into_next()) return;
     // OpenUtau writes the gap after the selection as a made-up rest whose
@@ -89,7 +92,11 @@ class plugin_conversion {
 
  private:
   void open(plugin_section section) {
-    end_section(state_, section_ == plugin_section::prev ? discarded_ : out_);
+    // A selected note's header ends the section before it as the converter
+    // meets it.
+    if (section_ != plugin_section::notes || section != plugin_section::notes) {
+      end_section(state_, section_ == plugin_section::prev ? discarded_ : out_);
+    }
     if (section_ == plugin_section::prev) {
       // No VC note is carved from the note before the selection.
       settle_held_notes(state_, discarded_);
@@ -213,9 +220,11 @@ std::optional<std::string_view> voice_dir_of(std::string_view text) {
 void convert_plugin_file(vcv_state& state, std::string_view text, line_writer& out) {
   const voicebank* bank = state.options.bank;
   lyric_readings* readings = state.options.readings;
+  const bool cvvc = state.options.cvvc;
   state.options = vcv_options::plugin();
   state.options.bank = bank;
   state.options.readings = readings;
+  state.options.cvvc = cvvc;
   start_file(state);
   plugin_conversion conversion(state, out);
   line_reader lines(text);

@@ -42,7 +42,7 @@ std::optional<std::string_view> voice_dir_of(std::string_view text);
 // the release is as long as any and [#NEXT] is not written (a release alias
 // that the voicebank lacks is reported in `state`, and nothing is added).
 // Sets those options
-// in `state`, keeping its voicebank and readings, and starts it afresh with
+// in `state`, keeping its voicebank, readings and form, and starts it afresh with
 // start_file.
 void convert_plugin_file(vcv_state& state, std::string_view text, line_writer& out);
 
