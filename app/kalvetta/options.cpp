@@ -18,6 +18,10 @@ program_options parse_options(const std::vector<std::string>& args) {
       options.loose_lyrics = true;
       continue;
     }
+    if (arg == "--cvvc" || arg == "--vcv") {
+      options.cvvc = arg == "--cvvc";
+      continue;
+    }
     if (arg == voicebank && i + 1 < args.size()) {
       options.voicebank = args[++i];
     } else if (arg.starts_with(voicebank) && arg.size() > voicebank.size() &&
@@ -35,6 +39,11 @@ program_options parse_options(const std::vector<std::string>& args) {
     }
   }
   options.files.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+  if (options.cvvc && !options.voicebank) {
+    options.problem = std::string(*options.cvvc ? "--cvvc" : "--vcv") +
+                      " needs a voicebank: kalvetta --voicebank DIR " +
+                      (*options.cvvc ? "--cvvc" : "--vcv") + " FILE...";
+  }
   return options;
 }
 

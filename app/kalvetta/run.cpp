@@ -8,22 +8,24 @@
 #include "app/common/loose_report_text.h"
 #include "app/common/note_report_text.h"
 #include "app/common/platform.h"
+#include "app/common/shown_text.h"
 #include "app/common/voicebank_files.h"
 #include "app/kalvetta/convert_file.h"
 #include "app/kalvetta/file_sink.h"
 #include "app/kalvetta/options.h"
 #include "app/kalvetta/output_name.h"
 #include "lyric/convert/vcv_converter.h"
+#include "lyric/voicebank/cvvc_choice.h"
 
 namespace kalvetta {
 
 const std::string_view usage_text =
     "Usage: kalvetta FILE.ust...\n"
-    "       kalvetta [--voicebank DIR] [--loose-lyrics] FILE.ust...\n"
+    "       kalvetta [--voicebank DIR [--cvvc | --vcv]] [--loose-lyrics] FILE.ust...\n"
     "       kalvetta --help | --version\n"
     "\n"
     "Converts UTAU .ust files with plain pinyin lyrics (ni, hao) into lyrics for\n"
-    "Mandarin VCV voicebanks. Drop .ust files onto the program, or name them:\n"
+    "Mandarin VCV/CVVC voicebanks. Drop .ust files onto the program, or name them:\n"
     "kalvetta song.ust, kalvetta *.ust.\n"
     "\n"
     "It asks for one number: the volume of each release note compared to the\n"
@@ -36,7 +38,10 @@ const std::string_view usage_text =
     "\n"
     "--voicebank DIR converts for the voicebank in the folder DIR: its presamp.ini\n"
     "(vowels, replacements, release alias), the aliases of its oto.ini files and\n"
-    "its prefix.map; lyrics it lacks are sung from another form or reported.\n"
+    "its prefix.map; lyrics it lacks are sung from another form or reported. For a\n"
+    "CVVC bank (one with [CONSONANT] in presamp.ini that records more VC aliases\n"
+    "than VCV ones) it writes CVVC lyrics, with VC notes, into FILE_CVVC.ust;\n"
+    "--cvvc and --vcv choose the form whatever the bank is.\n"
     "\n"
     "--loose-lyrics also reads lyrics typed in other forms: Ni, ni3, lu:, pinyin\n"
     "with tone marks, and Hanzi, one a note, in UTF-8, GBK or Big5 files. After\n"
@@ -50,8 +55,17 @@ const std::string_view usage_text =
 
 namespace {
 
-void convert_all(const std::vector<std::string>& args, bool loose, vcv_state& state,
-                 std::ostream& out, std::ostream& err, run_outcome& outcome) {
+// Why the lyrics are written in CVVC form, for the first line of a file's
+// report; empty for VCV.
+std::string_view cvvc_reason(const program_options& options, const vcv_state& state) {
+  if (!state.options.cvvc) return {};
+  return options.cvvc ? "CVVC, as --cvvc asks" : "CVVC, as the voicebank records VC aliases";
+}
+
+void convert_all(const program_options& options, vcv_state& state, std::ostream& out,
+                 std::ostream& err, run_outcome& outcome) {
+  const bool loose = options.loose_lyrics;
+  const std::string_view reason = cvvc_reason(options, state);
   std::unique_ptr<stream_converter> converter;
   try {
     converter = std::make_unique<stream_converter>();
@@ -62,17 +76,18 @@ void convert_all(const std::vector<std::string>& args, bool loose, vcv_state& st
     return;
   }
   file_sink sink;
-  for (const std::string& arg : args) {
+  for (const std::string& arg : options.files) {
     if (!is_ust_name(arg)) {
       out << arg << " is not a ust file.\n";
       out.flush();
       outcome.reported = true;
       continue;
     }
-    const std::string output = make_output_name(arg);
+    const std::string output = make_output_name(arg, state.options.cvvc ? "CVVC" : "VCV");
     loose_report read;
     if (convert_file(*converter, sink, state, arg, output, err, loose ? &read : nullptr)) {
       ++outcome.converted;
+      if (!reason.empty()) out << escaped_text(output) << ": " << reason << '\n';
       write_loose_report(out, output, read);
       if (state.options.bank != nullptr) write_note_report(out, output, state.report, alias_words);
     } else {
@@ -117,8 +132,11 @@ run_outcome run(const std::vector<std::string>& args, std::istream& in, std::ost
   }
   vcv_state state;
   state.rate = *ratio;
-  if (loaded.bank) state.options.bank = &*loaded.bank;
-  convert_all(options.files, options.loose_lyrics, state, out, err, outcome);
+  if (loaded.bank) {
+    state.options.bank = &*loaded.bank;
+    state.options.cvvc = options.cvvc.value_or(records_cvvc(*loaded.bank));
+  }
+  convert_all(options, state, out, err, outcome);
   return outcome;
 }
 

@@ -60,6 +60,10 @@ std::string cvvc_form(const voicebank& bank, std::string_view key, std::string_v
   return alternatives.front();
 }
 
+bool records_cvvc(const voicebank& bank) {
+  return bank.has_consonants() && bank.records_more_vc_than_vcv();
+}
+
 std::optional<std::string_view> consonant_of_note(const voicebank& bank, std::string_view typed,
                                                   std::string_view sung) {
   if (bank.has_consonants()) {

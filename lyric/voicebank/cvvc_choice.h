@@ -33,6 +33,10 @@ inline constexpr std::string_view vv_pattern = "%v% %CV%";
 std::string cvvc_form(const voicebank& bank, std::string_view key, std::string_view built_in,
                       const cvvc_marks& marks, std::optional<std::int32_t> notenum);
 
+// Whether `bank` is a CVVC bank: its presamp.ini has a [CONSONANT]
+// section, and it records more VC aliases than VCV ones.
+bool records_cvvc(const voicebank& bank);
+
 // The consonant a note of the lyric `typed`, sung from `sung`, starts
 // with: the [CONSONANT] name of the first line that lists `typed`, else
 // `sung`; with no [CONSONANT] section, the pinyin initial of `sung` ("y" and

@@ -186,5 +186,63 @@ TEST_F(Program, EveryAliasWrittenExistsAtItsNotesPitchWhereAnyFormDoes) {
   EXPECT_GT(at_own_pitch, notes.size() / 2);
 }
 
+// A CVVC bank as released ones are laid out: presamp.ini with [CONSONANT],
+// [REPLACE] and [ALIAS], CV and VC recordings in a pitch folder each with
+// its suffix.
+void make_cvvc_bank(const fs::path& dir) {
+  fs::create_directories(dir / "C4");
+  write_file(dir / "presamp.ini",
+             "[VERSION]\r\n1.7\r\n[VOWEL]\r\na=a=a,ba,ma=100\r\ni=i=ni=100\r\n"
+             "[CONSONANT]\r\nb=ba,bai=0\r\nm=ma=0\r\nn=ni=0\r\n[REPLACE]\r\nbai=ba\r\n"
+             "[ALIAS]\r\nVC,%v% %c%\r\nBEGINING_CV=- %CV%\r\n");
+  write_file(dir / "C4" / "oto.ini",
+             "ba.wav=- ba_C4,10,60,-200,100,20\r\nba.wav=ba_C4,12,60,-200,110,20\r\n"
+             "ma.wav=ma_C4,10,60,-200,70,20\r\nni.wav=ni_C4,10,60,-200,90,20\r\n"
+             "am.wav=a m_C4,5,30,-100,40,10\r\nan.wav=a n_C4,5,30,-100,40,10\r\n"
+             "ib.wav=i b_C4,5,30,-100,40,10\r\naR.wav=a R_C4,5,30,-100,40,10\r\n");
+  write_file(dir / "prefix.map", "C4\t\t_C4\r\nD4\t\t_C4\r\n");
+}
+
+TEST_F(Program, WritesCvvcForACvvcBank) {
+  make_cvvc_bank(dir_ / "bank");
+  write_file(dir_ / "song.ust", song_of({"ba", "ma", "ni", "bai", "R"}));
+  const run_result r = run({"--voicebank", "bank", "song.ust"}, "0.8\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, greeting + "song_CVVC.ust: CVVC, as the voicebank records VC aliases\n");
+  EXPECT_FALSE(fs::exists(dir_ / "song_VCV.ust"));
+  const std::string output = read_file(dir_ / "song_CVVC.ust");
+  // At 120 BPM, "ma_C4" (70 ms) gives its VC note 67 ticks, "ni_C4" 86.
+  EXPECT_EQ(testing::lyrics_in(output),
+            (std::vector<std::string>{"- ba", "a m", "ma", "a n", "ni", "i b", "ba", "a R", "R"}));
+  EXPECT_NE(output.find("Length=413\r\nLyric=- ba\r\nNoteNum=60\r\n[#0000]\r\nLength=67\r\n"
+                        "Lyric=a m\r\nNoteNum=60\r\n[#1001]"),
+            std::string::npos)
+      << output;
+
+  // --vcv writes VCV for the same bank, and --cvvc needs a bank.
+  const run_result vcv = run({"--voicebank", "bank", "--vcv", "song.ust"}, "0.8\n");
+  EXPECT_EQ(vcv.status, 0) << vcv.err;
+  EXPECT_TRUE(fs::exists(dir_ / "song_VCV.ust"));
+  const run_result alone = run({"--cvvc", "song.ust"}, "0.8\n");
+  EXPECT_EQ(alone.status, 2);
+  EXPECT_EQ(alone.out, "");
+  EXPECT_EQ(alone.err,
+            "kalvetta: --cvvc needs a voicebank: kalvetta --voicebank DIR --cvvc FILE...\n");
+}
+
+TEST_F(Program, ACvvcConvertedSongConvertsToItselfAgain) {
+  make_cvvc_bank(dir_ / "bank");
+  write_file(dir_ / "song.ust", song_of({"ba", "ma", "ni", "bai", "R", "ma"}));
+  ASSERT_EQ(run({"--voicebank", "bank", "song.ust"}, "0.8\n").status, 0);
+  const std::string once = read_file(dir_ / "song_CVVC.ust");
+  fs::rename(dir_ / "song_CVVC.ust", dir_ / "again.ust");
+  ASSERT_EQ(run({"--voicebank", "bank", "--cvvc", "again.ust"}, "0.8\n").status, 0);
+  const testing::host_file first = testing::read_host_file(once);
+  const testing::host_file second = testing::read_host_file(read_file(dir_ / "again_CVVC.ust"));
+  EXPECT_EQ(testing::lyrics(second.notes), testing::lyrics(first.notes));
+  EXPECT_EQ(testing::total_length(second.notes), testing::total_length(first.notes));
+  EXPECT_EQ(testing::total_length(first.notes), 6 * 480);
+}
+
 }  // namespace
 }  // namespace kalvetta::program_testing
