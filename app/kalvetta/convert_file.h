@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "app/kalvetta/file_sink.h"
-#include "lyric/reading/lyric_readings.h"
 #include "lyric/convert/vcv_converter.h"
+#include "lyric/reading/lyric_readings.h"
 
 namespace kalvetta {
 

@@ -4,14 +4,14 @@
 #include <memory>
 
 #include "app/common/console.h"
-#include "app/kalvetta/convert_file.h"
 #include "app/common/failure.h"
-#include "app/kalvetta/file_sink.h"
 #include "app/common/note_report_text.h"
-#include "app/kalvetta/options.h"
-#include "app/kalvetta/output_name.h"
 #include "app/common/platform.h"
 #include "app/common/voicebank_files.h"
+#include "app/kalvetta/convert_file.h"
+#include "app/kalvetta/file_sink.h"
+#include "app/kalvetta/options.h"
+#include "app/kalvetta/output_name.h"
 #include "lyric/convert/vcv_converter.h"
 
 namespace kalvetta {
@@ -97,6 +97,8 @@ run_outcome run(const std::vector<std::string>& args, std::istream& in, std::ost
   loaded_voicebank loaded;
   if (options.voicebank) {
     loaded = load_voicebank(path_from_arg(*options.voicebank));
+    for (const std::string& notice : loaded.notices) err << "kalvetta: " << notice << '\n';
+    err.flush();
     if (!loaded.bank) return refused(err, loaded.problem);
   }
   run_outcome outcome;

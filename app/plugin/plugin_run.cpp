@@ -9,13 +9,13 @@
 #include "app/common/failure.h"
 #include "app/common/note_report_text.h"
 #include "app/common/platform.h"
-#include "app/plugin/plugin_settings.h"
 #include "app/common/voicebank_files.h"
 #include "app/common/whole_file.h"
 #include "app/common/write_over.h"
-#include "lyric/text/ascii_case.h"
-#include "lyric/reading/lyric_readings.h"
+#include "app/plugin/plugin_settings.h"
 #include "lyric/convert/plugin_file.h"
+#include "lyric/reading/lyric_readings.h"
+#include "lyric/text/ascii_case.h"
 
 namespace fs = std::filesystem;
 
@@ -78,14 +78,25 @@ std::optional<double> find_ratio(const plugin_settings& settings, const fs::path
   return read_ratio(in, out);
 }
 
+constexpr std::string_view voice_prefix = "%VOICE%";
+
 // The folder that a VoiceDir value names. UTAU writes a voicebank of its
 // own voice folder as "%VOICE%NAME"; that folder lies beside its plugins
 // folder, two folders up from the plugin's own.
 fs::path voicebank_folder(std::string_view named, const fs::path& plugin_folder) {
-  constexpr std::string_view voice = "%VOICE%";
-  if (!named.starts_with(voice)) return path_from_setting(named);
-  return (plugin_folder / ".." / ".." / "voice" / path_from_setting(named.substr(voice.size())))
+  if (!named.starts_with(voice_prefix)) return path_from_setting(named);
+  return (plugin_folder / ".." / ".." / "voice" /
+          path_from_setting(named.substr(voice_prefix.size())))
       .lexically_normal();
+}
+
+// The folder that a voicebank= line of the settings file in `settings_folder`
+// names: as a VoiceDir value, but a relative path lies below that folder,
+// where %VOICE% is found from too, not below the editor's working folder.
+fs::path chosen_folder(std::string_view named, const fs::path& settings_folder) {
+  const fs::path folder = voicebank_folder(named, settings_folder);
+  if (named.starts_with(voice_prefix) || !folder.is_relative()) return folder;
+  return settings_folder / folder;
 }
 
 // The voicebank the file's notes are converted for: the folder that the
@@ -93,13 +104,18 @@ fs::path voicebank_folder(std::string_view named, const fs::path& plugin_folder)
 // off, not named, or cannot be used, which `out` is told in one line.
 std::optional<voicebank> find_voicebank(const plugin_settings& settings,
                                         const fs::path& settings_path, std::string_view file,
-                                        std::ostream& out) {
+                                        std::ostream& out, std::ostream& err) {
   const auto& chosen = settings.voicebank;
   if (chosen && equals_ignoring_case(*chosen, "off")) return std::nullopt;
   const std::optional<std::string_view> named =
       chosen && !chosen->empty() ? std::optional<std::string_view>(*chosen) : voice_dir_of(file);
   if (!named || named->empty()) return std::nullopt;
-  loaded_voicebank loaded = load_voicebank(voicebank_folder(*named, settings_path.parent_path()));
+  const fs::path folder = chosen && !chosen->empty()
+                              ? chosen_folder(*chosen, settings_path.parent_path())
+                              : voicebank_folder(*named, settings_path.parent_path());
+  loaded_voicebank loaded = load_voicebank(folder);
+  for (const std::string& notice : loaded.notices) err << "kalvetta-plugin: " << notice << '\n';
+  err.flush();
   if (!loaded.bank) {
     out << "The voicebank cannot be used (" << loaded.problem
         << "), so the built-in syllables serve.\n";
@@ -141,12 +157,16 @@ int convert_plugin_argument(const std::vector<std::string>& args, const fs::path
     return 0;
   }
   const plugin_settings settings = read_plugin_settings(settings_path);
+  if (!settings.unread_notice.empty()) {
+    err << "kalvetta-plugin: " << settings.unread_notice << '\n';
+    err.flush();
+  }
   const std::optional<double> ratio = find_ratio(settings, settings_path, in, out, err, outcome);
   if (!ratio) {
     err << "kalvetta-plugin: no volume ratio was entered, so " << name << " was left as it was\n";
     return 1;
   }
-  const std::optional<voicebank> bank = find_voicebank(settings, settings_path, original, out);
+  const std::optional<voicebank> bank = find_voicebank(settings, settings_path, original, out, err);
   vcv_state state;
   state.rate = *ratio;
   if (bank) state.options.bank = &*bank;

@@ -6,8 +6,8 @@
 
 #include "app/common/console.h"
 #include "app/common/console_pause.h"
-#include "app/kalvetta/output_name.h"
 #include "app/common/temporary_output.h"
+#include "app/kalvetta/output_name.h"
 
 namespace kalvetta {
 namespace {

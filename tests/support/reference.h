@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "lyric/text/byte_source.h"
 #include "lyric/convert/vcv_converter.h"
+#include "lyric/text/byte_source.h"
 
 namespace kalvetta::testing {
 
