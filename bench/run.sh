@@ -45,6 +45,13 @@ bank_row() {
   [ -z "$baseline" ] || line+=" |"
   echo "$line at most 0.060 s |"
 }
+deep_row() {
+  local line="| 100 KB song with a voicebank 10,000 folders deep, whole process | $(seconds song_deep) s, $(kib song_deep) KiB"
+  [ -z "$baseline" ] || line+=" |"
+  line+=" | |"
+  [ -z "$baseline" ] || line+=" |"
+  echo "$line under 1 s and 50 MB |"
+}
 memory_row() {
   local line="| peak memory, $1 | $(kib "${2}_kalvetta") KiB"
   [ -z "$baseline" ] || line+=" | $(kib "${2}_baseline") KiB"
@@ -67,6 +74,11 @@ for folder in 1 2 3 4 5; do
     > "bank/pitch$folder/oto.ini"
 done
 awk 'BEGIN { for (i = 0; i < 84; i++) printf "N%d\t\t_%d\n", i, i % 5 + 1 }' > bank/prefix.map
+# A voicebank with a chain of 10,000 folders below it, of which kalvetta
+# reads 16; each step names one folder, as the whole path is too long to name.
+mkdir deep
+cp bank/pitch1/oto.ini deep/oto.ini
+(cd deep && perl -e 'for (1 .. 10000) { mkdir "d" or die "mkdir: $!"; chdir "d" or die "chdir: $!" }')
 mkdir many copies
 for i in $(seq -w 1 10000); do echo "many/song$i.ust"; done > many.list
 "$bin/generate_ust" 20000 3 many/song00001.ust
@@ -133,6 +145,7 @@ for round in $(seq "$runs"); do
   for build in "${builds[@]}"; do run_once "small_$build" ratio /dev/null "$(exe_of "$build")" small.ust; done
   in_turn "$round" one_song "${builds[*]} cp"
   run_once song_bank ratio /dev/null "$bin/kalvetta" --voicebank bank song.ust
+  run_once song_deep ratio /dev/null "$bin/kalvetta" --voicebank deep song.ust
 done
 for round in $(seq "$runs"); do
   for way in new over; do
@@ -159,6 +172,7 @@ row "10,000 songs of 20 KB, into an empty folder, vs cp" many_new many_new_cp "a
 row "10,000 songs of 20 KB, over the earlier outputs, vs cp" many_over many_over_cp "at most 1.3"
 row "100 KB song, whole process, vs cp" song song_cp "at most 1.5"
 bank_row
+deep_row
 row "200 MB realistic song, over the earlier output, vs awk 1" realistic_over awk_realistic "below 1"
 memory_row "2 MB song" small "at most 6 MB"
 memory_row "200 MB song" realistic_over "at most 6 MB, as for 2 MB"
