@@ -107,12 +107,12 @@ std::optional<voicebank> find_voicebank(const plugin_settings& settings,
                                         std::ostream& out, std::ostream& err) {
   const auto& chosen = settings.voicebank;
   if (chosen && equals_ignoring_case(*chosen, "off")) return std::nullopt;
+  const bool from_settings = chosen && !chosen->empty();
   const std::optional<std::string_view> named =
-      chosen && !chosen->empty() ? std::optional<std::string_view>(*chosen) : voice_dir_of(file);
+      from_settings ? std::optional<std::string_view>(*chosen) : voice_dir_of(file);
   if (!named || named->empty()) return std::nullopt;
-  const fs::path folder = chosen && !chosen->empty()
-                              ? chosen_folder(*chosen, settings_path.parent_path())
-                              : voicebank_folder(*named, settings_path.parent_path());
+  const fs::path folder = from_settings ? chosen_folder(*named, settings_path.parent_path())
+                                        : voicebank_folder(*named, settings_path.parent_path());
   loaded_voicebank loaded = load_voicebank(folder);
   for (const std::string& notice : loaded.notices) err << "kalvetta-plugin: " << notice << '\n';
   err.flush();
@@ -122,6 +122,17 @@ std::optional<voicebank> find_voicebank(const plugin_settings& settings,
     out.flush();
   }
   return std::move(loaded.bank);
+}
+
+// The settings in the file `path`; one there that is no regular file is
+// named on `err`.
+plugin_settings settings_in(const fs::path& path, std::ostream& err) {
+  plugin_settings settings = read_plugin_settings(path);
+  if (!settings.unread_notice.empty()) {
+    err << "kalvetta-plugin: " << settings.unread_notice << '\n';
+    err.flush();
+  }
+  return settings;
 }
 
 // run_plugin, with the status alone.
@@ -156,11 +167,7 @@ int convert_plugin_argument(const std::vector<std::string>& args, const fs::path
     outcome.reported = true;
     return 0;
   }
-  const plugin_settings settings = read_plugin_settings(settings_path);
-  if (!settings.unread_notice.empty()) {
-    err << "kalvetta-plugin: " << settings.unread_notice << '\n';
-    err.flush();
-  }
+  const plugin_settings settings = settings_in(settings_path, err);
   const std::optional<double> ratio = find_ratio(settings, settings_path, in, out, err, outcome);
   if (!ratio) {
     err << "kalvetta-plugin: no volume ratio was entered, so " << name << " was left as it was\n";
