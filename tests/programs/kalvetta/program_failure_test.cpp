@@ -138,9 +138,11 @@ TEST_F(Program, AnInterruptedRunLeavesNothingBehind) {
       sigprocmask(SIG_SETMASK, &none, nullptr);
       for (const int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, SIG_DFL);
     });
+    // Once done.ust's output is in place, the temporary file is big.ust's.
+    const fs::path done = dir_ / "songs" / "done_VCV.ust";
     std::optional<fs::path> temporary;
     for (int i = 0; i < 1'000'000 && !(temporary && holds_bytes(*temporary)); ++i) {
-      temporary = temporary_file(dir_ / "songs");
+      temporary = fs::exists(done) ? temporary_file(dir_ / "songs") : std::nullopt;
     }
     EXPECT_TRUE(temporary.has_value()) << "no temporary file appeared";
     kill(pid, signal_number);
