@@ -60,6 +60,13 @@ alone_row() {
   [ -z "$baseline" ] || line+=" |"
   echo "$line | $3 |"
 }
+deep_row() {
+  local line="| 100 KB song with a voicebank 10,000 folders deep, whole process | $(seconds song_deep) s, $(kib song_deep) KiB"
+  [ -z "$baseline" ] || line+=" |"
+  line+=" | |"
+  [ -z "$baseline" ] || line+=" |"
+  echo "$line | under 1 s and 50 MB |"
+}
 memory_row() {
   local line="| peak memory, $1 | $(kib "${2}_kalvetta") KiB"
   [ -z "$baseline" ] || line+=" | $(kib "${2}_baseline") KiB"
@@ -91,6 +98,11 @@ mkdir -p bigmap
 cp -r bank/pitch* bigmap/
 awk 'BEGIN { for (i = 0; i < 100000; i++) printf "C4\t\t_%d\r\n", i }' > bigmap/prefix.map
 printf '[#VERSION]\r\nUST Version1.2\r\n[#SETTING]\r\nTempo=120.00\r\n[#0000]\r\nLength=480\r\nLyric=R\r\nNoteNum=60\r\n' > rest.ust
+# A voicebank with a chain of 10,000 folders below it, of which kalvetta
+# reads 16; each step names one folder, as the whole path is too long to name.
+mkdir deep
+cp bank/pitch1/oto.ini deep/oto.ini
+(cd deep && perl -e 'for (1 .. 10000) { mkdir "d" or die "mkdir: $!"; chdir "d" or die "chdir: $!" }')
 mkdir many copies
 for i in $(seq -w 1 10000); do echo "many/song$i.ust"; done > many.list
 "$bin/generate_ust" 20000 3 many/song00001.ust
@@ -160,6 +172,7 @@ for round in $(seq "$runs"); do
   run_once bigmap_load ratio /dev/null "$bin/kalvetta" --voicebank bigmap rest.ust
   run_once hanzi_plain ratio /dev/null "$bin/kalvetta" hanzi.ust
   run_once hanzi_loose ratio /dev/null "$bin/kalvetta" --loose-lyrics hanzi.ust
+  run_once song_deep ratio /dev/null "$bin/kalvetta" --voicebank deep song.ust
 done
 for round in $(seq "$runs"); do
   for way in new over; do
@@ -187,8 +200,8 @@ row "10,000 songs of 20 KB, over the earlier outputs, vs cp" many_over many_over
 row "100 KB song, whole process, vs cp" song song_cp "at most 1.5"
 alone_row "100 KB song with a voicebank of 30,000 aliases in five folders, whole process" song_bank "at most 0.060 s"
 alone_row "loading that voicebank with a prefix.map of 100,000 lines, whole process on a song of one rest" bigmap_load "below 0.5 s"
-bank_row
 hanzi_row
+deep_row
 row "200 MB realistic song, over the earlier output, vs awk 1" realistic_over awk_realistic "below 1"
 memory_row "2 MB song" small "at most 6 MB"
 memory_row "200 MB song" realistic_over "at most 6 MB, as for 2 MB"

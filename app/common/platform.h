@@ -48,7 +48,9 @@ class input_file final : public byte_source {
   input_file(const input_file&) = delete;
   input_file& operator=(const input_file&) = delete;
 
-  // Opens `path` for reading; on failure returns why.
+  // Opens `path` for reading; on failure returns why, which for a name that
+  // is no regular file is not_regular_file_error() (is_a_directory for a
+  // folder), found without waiting on a FIFO or a device.
   std::error_code open(const std::filesystem::path& path);
   std::optional<std::size_t> read(char* to, std::size_t size) override;
   // Why the last read failed; empty if none did.
@@ -60,11 +62,13 @@ class input_file final : public byte_source {
   std::error_code error_;
 };
 
-// Whether the existing file `path` may be opened for writing; else why not.
+// Whether the existing regular file `path` may be opened for writing; else
+// why not (see input_file::open).
 std::error_code can_write_file(const std::filesystem::path& path);
 
 // A file written straight through the system's calls, with no buffer of the
-// standard library in between, so that a failed write shows at once.
+// standard library in between, so that a failed write shows at once. Only a
+// regular file is opened; anything else fails as in input_file::open.
 class output_file {
  public:
   output_file() = default;

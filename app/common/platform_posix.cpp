@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -16,6 +17,7 @@
 #include <system_error>
 
 #include "app/common/interrupt.h"
+#include "app/common/not_regular_file.h"
 #include "app/common/platform.h"
 
 namespace kalvetta {
@@ -23,9 +25,35 @@ namespace {
 
 std::error_code last_error() { return {errno, std::generic_category()}; }
 
+// Opens `path` with `flags` into `fd`, but only when it is a regular file.
+// A FIFO or a device is never waited on: it is opened without blocking,
+// which a FIFO without a reader refuses to a writer with ENXIO.
+std::error_code open_regular(const std::filesystem::path& path, int flags, int& fd) {
+  fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return errno == ENXIO ? not_regular_file_error() : last_error();
+  struct stat facts {};
+  std::error_code error;
+  if (::fstat(fd, &facts) != 0) {
+    error = last_error();
+  } else if (S_ISDIR(facts.st_mode)) {
+    error = std::make_error_code(std::errc::is_a_directory);
+  } else if (!S_ISREG(facts.st_mode)) {
+    error = not_regular_file_error();
+  } else {
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) error = last_error();
+  }
+  if (error) {
+    ::close(fd);
+    fd = -1;
+  }
+  return error;
+}
+
 std::error_code open_file(const std::filesystem::path& path, int flags, std::intptr_t& handle) {
-  const int fd = ::open(path.c_str(), flags | O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return last_error();
+  int fd = -1;
+  if (const std::error_code error = open_regular(path, flags | O_WRONLY | O_CREAT, fd))
+    return error;
   handle = fd;
   return {};
 }
@@ -134,8 +162,8 @@ std::filesystem::path program_file() {
 std::string error_text(const std::error_code& error) { return error.message(); }
 
 std::error_code can_write_file(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return last_error();
+  int fd = -1;
+  if (const std::error_code error = open_regular(path, O_RDWR, fd)) return error;
   ::close(fd);
   return {};
 }
@@ -143,8 +171,7 @@ std::error_code can_write_file(const std::filesystem::path& path) {
 std::error_code input_file::open(const std::filesystem::path& path) {
   close();
   error_.clear();
-  handle_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  return handle_ < 0 ? last_error() : std::error_code();
+  return open_regular(path, O_RDONLY, handle_);
 }
 
 std::optional<std::size_t> input_file::read(char* to, std::size_t size) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/common/interrupt.h"
+#include "app/common/not_regular_file.h"
 #include "app/common/platform.h"
 
 #ifdef __MINGW32__
@@ -61,8 +62,25 @@ std::error_code open_file(const std::filesystem::path& path, DWORD disposition,
     }
     return {static_cast<int>(error), std::system_category()};
   }
+  // A pipe or a device such as a console is never written to.
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    return not_regular_file_error();
+  }
   handle = reinterpret_cast<std::intptr_t>(file);
   return {};
+}
+
+// Opens `path` through the C runtime with `flags` into `fd`, but only when
+// it is a file on a disk, not a pipe or a device.
+std::error_code open_crt_file(const std::filesystem::path& path, int flags, int& fd) {
+  fd = _wopen(path.c_str(), flags | _O_BINARY);
+  if (fd < 0) return {errno, std::generic_category()};
+  const HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (file != INVALID_HANDLE_VALUE && GetFileType(file) == FILE_TYPE_DISK) return {};
+  _close(fd);
+  fd = -1;
+  return not_regular_file_error();
 }
 
 // The handler runs on a thread of its own while the program goes on; the
@@ -137,8 +155,8 @@ std::string error_text(const std::error_code& error) {
 }
 
 std::error_code can_write_file(const std::filesystem::path& path) {
-  const int fd = _wopen(path.c_str(), _O_RDWR | _O_BINARY);
-  if (fd < 0) return {errno, std::generic_category()};
+  int fd = -1;
+  if (const std::error_code error = open_crt_file(path, _O_RDWR, fd)) return error;
   _close(fd);
   return {};
 }
@@ -148,8 +166,7 @@ std::error_code input_file::open(const std::filesystem::path& path) {
   error_.clear();
   // The C runtime's own calls, whose errors are the errno values that the
   // other systems report too.
-  handle_ = _wopen(path.c_str(), _O_RDONLY | _O_BINARY);
-  return handle_ < 0 ? std::error_code(errno, std::generic_category()) : std::error_code();
+  return open_crt_file(path, _O_RDONLY, handle_);
 }
 
 std::optional<std::size_t> input_file::read(char* to, std::size_t size) {

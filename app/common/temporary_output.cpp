@@ -51,12 +51,24 @@ std::error_code temporary_output::create(const fs::path& target, const creator& 
 
 std::string temporary_output::commit() {
   const interrupts_held held;
+  take_mode_of_target();
   std::string reason = replace_file(path_, target_);
   if (reason.empty()) {
     path_.clear();
     remove_on_interrupt({});
   }
   return reason;
+}
+
+void temporary_output::take_mode_of_target() const {
+  std::error_code error;
+  const fs::file_status target = fs::status(target_, error);
+  // A target that is not there (never was, or went while the output was
+  // written) leaves the mode that a new file gets.
+  if (error || !fs::exists(target)) return;
+  // Only the permissions: a set-user-ID, set-group-ID or sticky bit is not
+  // handed on to a file another program wrote.
+  fs::permissions(path_, target.permissions() & fs::perms::all, error);
 }
 
 void temporary_output::discard() noexcept {

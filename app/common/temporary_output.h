@@ -40,13 +40,16 @@ class temporary_output {
   std::error_code create(const std::filesystem::path& target, const creator& create_new);
   const std::filesystem::path& path() const { return path_; }
 
-  // Puts the file, closed by the caller, in the target's place in one step.
+  // Puts the file, closed by the caller, in the target's place in one step,
+  // with the read, write and execute permissions of the file it replaces.
   // On failure returns why, and the file is still there to be removed.
   std::string commit();
   // Removes the file now, if it is still there.
   void discard() noexcept;
 
  private:
+  void take_mode_of_target() const;
+
   std::filesystem::path target_;
   std::filesystem::path path_;
 };

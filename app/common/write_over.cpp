@@ -19,7 +19,8 @@ std::error_code write_and_close(output_file& file, std::string_view bytes) {
 }
 
 // Puts `bytes` in the place of `target` through a temporary file that gets
-// the permissions of `target`; false when that cannot be done.
+// the permissions of `target` (see temporary_output::commit); false when
+// that cannot be done.
 bool replace_through_temporary(const fs::path& target, std::string_view bytes) {
   output_file file;
   temporary_output temporary;
@@ -27,8 +28,6 @@ bool replace_through_temporary(const fs::path& target, std::string_view bytes) {
     return false;
   }
   if (write_and_close(file, bytes)) return false;
-  std::error_code ignored;
-  fs::permissions(temporary.path(), fs::status(target, ignored).permissions(), ignored);
   return temporary.commit().empty();
 }
 

@@ -113,6 +113,8 @@ run_outcome run(const std::vector<std::string>& args, std::istream& in, std::ost
   loaded_voicebank loaded;
   if (options.voicebank) {
     loaded = load_voicebank(path_from_arg(*options.voicebank));
+    for (const std::string& notice : loaded.notices) err << "kalvetta: " << notice << '\n';
+    err.flush();
     if (!loaded.bank) return refused(err, loaded.problem);
   }
   run_outcome outcome;

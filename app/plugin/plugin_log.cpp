@@ -1,5 +1,6 @@
 #include "app/plugin/plugin_log.h"
 
+#include "app/common/not_regular_file.h"
 #include "app/common/platform.h"
 #include "app/common/whole_file.h"
 #include "app/common/write_over.h"
@@ -38,15 +39,21 @@ std::string add_to_log(std::string_view log, std::string_view messages, std::str
   return text;
 }
 
-void write_to_log(const std::filesystem::path& path, std::string_view messages) {
+std::string write_to_log(const std::filesystem::path& path, std::string_view messages) {
   std::string log;
-  if (read_whole_file(path, log)) log.clear();
+  if (const std::error_code error = read_whole_file(path, log)) {
+    if (error == not_regular_file_error()) {
+      return name_of(path) + " is not a regular file, so nothing is added to it";
+    }
+    log.clear();
+  }
   const std::string text = add_to_log(log, messages, local_time_text());
   if (text.size() >= log.size() && std::string_view(text).starts_with(log)) {
     append(path, std::string_view(text).substr(log.size()));
   } else {
     write_over(path, text, log);
   }
+  return {};
 }
 
 tee_buffer::int_type tee_buffer::overflow(int_type c) {

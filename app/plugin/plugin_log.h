@@ -30,8 +30,10 @@ std::string add_to_log(std::string_view log, std::string_view messages, std::str
                        std::size_t limit = plugin_log_limit);
 
 // Adds the lines of `messages`, dated now, to the log file `path`. A log
-// that cannot be written stays as it was: there is nowhere left to tell.
-void write_to_log(const std::filesystem::path& path, std::string_view messages);
+// that cannot be written stays as it was, as there is nowhere left to tell,
+// but one that is there and is no regular file (a FIFO, say) is neither
+// read nor written, and a line that says so is returned; else an empty one.
+std::string write_to_log(const std::filesystem::path& path, std::string_view messages);
 
 // A stream buffer that hands every byte on to another and keeps a copy.
 class tee_buffer final : public std::streambuf {

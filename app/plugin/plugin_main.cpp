@@ -47,7 +47,9 @@ kalvetta::run_outcome run_logged(const fs::path& started_as, const std::vector<s
     outcome = {.status = 1, .converted = 0, .reported = true};
   }
   if (outcome.status != 0 && !messages_seen()) {
-    kalvetta::write_to_log(settings.parent_path() / kalvetta::plugin_log_name, messages);
+    const std::string notice =
+        kalvetta::write_to_log(settings.parent_path() / kalvetta::plugin_log_name, messages);
+    if (!notice.empty()) err << "kalvetta-plugin: " << notice << '\n';
   }
   return outcome;
 }

@@ -79,14 +79,25 @@ std::optional<double> find_ratio(const plugin_settings& settings, const fs::path
   return read_ratio(in, out);
 }
 
+constexpr std::string_view voice_prefix = "%VOICE%";
+
 // The folder that a VoiceDir value names. UTAU writes a voicebank of its
 // own voice folder as "%VOICE%NAME"; that folder lies beside its plugins
 // folder, two folders up from the plugin's own.
 fs::path voicebank_folder(std::string_view named, const fs::path& plugin_folder) {
-  constexpr std::string_view voice = "%VOICE%";
-  if (!named.starts_with(voice)) return path_from_setting(named);
-  return (plugin_folder / ".." / ".." / "voice" / path_from_setting(named.substr(voice.size())))
+  if (!named.starts_with(voice_prefix)) return path_from_setting(named);
+  return (plugin_folder / ".." / ".." / "voice" /
+          path_from_setting(named.substr(voice_prefix.size())))
       .lexically_normal();
+}
+
+// The folder that a voicebank= line of the settings file in `settings_folder`
+// names: as a VoiceDir value, but a relative path lies below that folder,
+// where %VOICE% is found from too, not below the editor's working folder.
+fs::path chosen_folder(std::string_view named, const fs::path& settings_folder) {
+  const fs::path folder = voicebank_folder(named, settings_folder);
+  if (named.starts_with(voice_prefix) || !folder.is_relative()) return folder;
+  return settings_folder / folder;
 }
 
 // The voicebank the file's notes are converted for: the folder that the
@@ -94,19 +105,35 @@ fs::path voicebank_folder(std::string_view named, const fs::path& plugin_folder)
 // off, not named, or cannot be used, which `out` is told in one line.
 std::optional<voicebank> find_voicebank(const plugin_settings& settings,
                                         const fs::path& settings_path, std::string_view file,
-                                        std::ostream& out) {
+                                        std::ostream& out, std::ostream& err) {
   const auto& chosen = settings.voicebank;
   if (chosen && equals_ignoring_case(*chosen, "off")) return std::nullopt;
+  const bool from_settings = chosen && !chosen->empty();
   const std::optional<std::string_view> named =
-      chosen && !chosen->empty() ? std::optional<std::string_view>(*chosen) : voice_dir_of(file);
+      from_settings ? std::optional<std::string_view>(*chosen) : voice_dir_of(file);
   if (!named || named->empty()) return std::nullopt;
-  loaded_voicebank loaded = load_voicebank(voicebank_folder(*named, settings_path.parent_path()));
+  const fs::path folder = from_settings ? chosen_folder(*named, settings_path.parent_path())
+                                        : voicebank_folder(*named, settings_path.parent_path());
+  loaded_voicebank loaded = load_voicebank(folder);
+  for (const std::string& notice : loaded.notices) err << "kalvetta-plugin: " << notice << '\n';
+  err.flush();
   if (!loaded.bank) {
     out << "The voicebank cannot be used (" << loaded.problem
         << "), so the built-in syllables serve.\n";
     out.flush();
   }
   return std::move(loaded.bank);
+}
+
+// The settings in the file `path`; one there that is no regular file is
+// named on `err`.
+plugin_settings settings_in(const fs::path& path, std::ostream& err) {
+  plugin_settings settings = read_plugin_settings(path);
+  if (!settings.unread_notice.empty()) {
+    err << "kalvetta-plugin: " << settings.unread_notice << '\n';
+    err.flush();
+  }
+  return settings;
 }
 
 // run_plugin, with the status alone.
@@ -141,13 +168,13 @@ int convert_plugin_argument(const std::vector<std::string>& args, const fs::path
     outcome.reported = true;
     return 0;
   }
-  const plugin_settings settings = read_plugin_settings(settings_path);
+  const plugin_settings settings = settings_in(settings_path, err);
   const std::optional<double> ratio = find_ratio(settings, settings_path, in, out, err, outcome);
   if (!ratio) {
     err << "kalvetta-plugin: no volume ratio was entered, so " << name << " was left as it was\n";
     return 1;
   }
-  const std::optional<voicebank> bank = find_voicebank(settings, settings_path, original, out);
+  const std::optional<voicebank> bank = find_voicebank(settings, settings_path, original, out, err);
   vcv_state state;
   state.rate = *ratio;
   if (bank) state.options.bank = &*bank;

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "app/common/console.h"
+#include "app/common/not_regular_file.h"
+#include "app/common/platform.h"
 #include "app/common/whole_file.h"
 #include "lyric/text/ascii_case.h"
 #include "lyric/text/blanks.h"
@@ -79,7 +81,13 @@ plugin_settings parse_plugin_settings(std::string_view text) {
 
 plugin_settings read_plugin_settings(const std::filesystem::path& path) {
   std::string text;
-  if (read_whole_file(path, text)) return {};
+  if (const std::error_code error = read_whole_file(path, text)) {
+    plugin_settings none;
+    if (error == not_regular_file_error()) {
+      none.unread_notice = name_of(path) + " is not a regular file, so it is not read";
+    }
+    return none;
+  }
   return parse_plugin_settings(text);
 }
 

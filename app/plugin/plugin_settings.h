@@ -28,6 +28,9 @@ struct plugin_settings {
   std::optional<std::string> voicebank;
   // Whether a "lyrics=strict" line turns off reading lyrics loosely.
   bool strict_lyrics = false;
+  // A line for the user when the file is there but is no regular file, and
+  // so is taken as absent; empty otherwise.
+  std::string unread_notice;
 };
 
 // The settings in the text of a settings file: lines of key=value (the key
@@ -36,7 +39,8 @@ struct plugin_settings {
 // of each key counts.
 plugin_settings parse_plugin_settings(std::string_view text);
 
-// The settings in the file `path`; none when it cannot be read.
+// The settings in the file `path`; none when it cannot be read. A FIFO or a
+// device is never waited on.
 plugin_settings read_plugin_settings(const std::filesystem::path& path);
 
 // The settings file in the first of `folders` that holds one, else the one

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "app/common/platform.h"
 
@@ -148,6 +149,10 @@ TEST_F(VoicebankFiles, PassesOverAFolderItMayNotOpen) {
   ASSERT_EQ(loaded.problem, "");
   EXPECT_TRUE(loaded.bank->has_alias("a"));
   EXPECT_FALSE(loaded.bank->has_alias("locked"));
+  EXPECT_EQ(loaded.notices,
+            std::vector<std::string>{"passed over 1 folder or oto.ini in " + name_of(bank()) +
+                                     " that could not be read or lies more than "
+                                     "16 folders deep"});
 }
 
 TEST_F(VoicebankFiles, SaysWhichFileOrFolderCannotBeRead) {

@@ -115,16 +115,22 @@ std::optional<fs::path> temporary_file(const fs::path& folder) {
   return std::nullopt;
 }
 
+bool holds_bytes(const fs::path& file) {
+  std::error_code error;
+  const std::uintmax_t size = fs::file_size(file, error);
+  return !error && size > 0;
+}
+
 TEST_F(Program, AnInterruptedRunLeavesNothingBehind) {
-  // The song comes through a pipe, so the run is still writing its output
-  // when the signal comes, whatever the speed of the machine.
-  const std::string song = song_of(50000);
+  // A song of about 100 MB, so the run is still writing its output when the
+  // signal comes, sent as soon as the output holds its first block.
+  write_file(dir_ / "big.ust", song_of(2'000'000));
   for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
     fs::remove_all(dir_ / "songs");
     fs::create_directory(dir_ / "songs");
     write_file(dir_ / "songs" / "done.ust", demo_input);
     write_file(dir_ / "songs" / "big_VCV.ust", "earlier output\r\n");
-    ASSERT_EQ(mkfifo((dir_ / "songs" / "big.ust").c_str(), 0600), 0);
+    fs::create_hard_link(dir_ / "big.ust", dir_ / "songs" / "big.ust");
     const pid_t pid = start({"songs/done.ust", "songs/big.ust"}, "0.8\n", [] {
       // As a shell starts it, whatever the test runner ignores or blocks.
       sigset_t none;
@@ -132,20 +138,15 @@ TEST_F(Program, AnInterruptedRunLeavesNothingBehind) {
       sigprocmask(SIG_SETMASK, &none, nullptr);
       for (const int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, SIG_DFL);
     });
-    const int pipe = open((dir_ / "songs" / "big.ust").c_str(), O_WRONLY);
-    ASSERT_GE(pipe, 0);
-    // More than an output block, so that the storing thread has started.
-    const std::string_view part = std::string_view(song).substr(0, 2u << 20);
-    ASSERT_EQ(write(pipe, part.data(), part.size()), static_cast<ssize_t>(part.size()));
+    // Once done.ust's output is in place, the temporary file is big.ust's.
+    const fs::path done = dir_ / "songs" / "done_VCV.ust";
     std::optional<fs::path> temporary;
-    for (int i = 0; i < 1000 && !(temporary && fs::file_size(*temporary) > 0); ++i) {
-      temporary = temporary_file(dir_ / "songs");
-      usleep(10000);
+    for (int i = 0; i < 1'000'000 && !(temporary && holds_bytes(*temporary)); ++i) {
+      temporary = fs::exists(done) ? temporary_file(dir_ / "songs") : std::nullopt;
     }
     EXPECT_TRUE(temporary.has_value()) << "no temporary file appeared";
     kill(pid, signal_number);
     const run_result r = finish(pid);
-    close(pipe);
     EXPECT_EQ(r.status, 128 + signal_number) << r.err;
     EXPECT_EQ(read_file(dir_ / "songs" / "big_VCV.ust"), "earlier output\r\n");
     EXPECT_EQ(read_file(dir_ / "songs" / "done_VCV.ust"), demo_output);

@@ -83,6 +83,23 @@ TEST_F(Plugin, ReadsASettingsFileAndABankWhoseLinesEndInCrAlone) {
   EXPECT_EQ(apply(file, result), (std::vector<std::string>{"i0 hao", "ou_R", "R", "- ni", "i zi"}));
 }
 
+TEST_F(Plugin, FindsARelativeVoicebankOfTheSettingsFileBesideThatFile) {
+  const std::string program = plugin("voicebank=banks/merged\r\n");
+  make_bank(dir_ / ".run" / "bin" / "banks" / "merged");
+  // The editor's working folder holds a bank of the same name, of no alias.
+  fs::create_directories(dir_ / "banks" / "merged");
+  write_file(dir_ / "banks" / "merged" / "oto.ini", "x.wav=other,0\r\n");
+  const std::string file = utau_file_for("%VOICE%nothing");
+  write_file(dir_ / "a.tmp", file);
+  const run_result r = run({"a.tmp"}, "0.8\n", {}, program);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, greeting +
+                       "a.tmp: 0 lyrics sung from another alias, 1 not in the "
+                       "voicebank\n  i zi (not in the voicebank)\n");
+  EXPECT_EQ(apply(file, read_file(dir_ / "a.tmp")),
+            (std::vector<std::string>{"i0 hao", "ou_R", "R", "- ni", "i zi"}));
+}
+
 TEST_F(Plugin, UsesTheBuiltInSyllablesWhenTheVoicebankIsOffOrMissing) {
   make_bank(dir_ / "voice" / "merged");
   const std::string file = utau_file_for("%VOICE%merged");
