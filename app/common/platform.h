@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "lyric/reading/lyric_encoding.h"
 #include "lyric/text/byte_source.h"
 
 namespace kalvetta {
@@ -20,10 +21,23 @@ namespace kalvetta {
 // and plain bytes elsewhere, as are the names the program prints.
 std::filesystem::path path_from_arg(std::string_view arg);
 
+// How the bytes of a setting another program wrote are spelt.
+enum class setting_spelling {
+  guessed,    // UTF-8 when they are valid UTF-8, else the code page
+  utf8,       // UTF-8, as a file that says so is written
+  code_page,  // the system's code page, as UTAU writes its files
+};
+
 // The folder or file that a setting written by another program names: on
-// Windows as UTF-8 when it is valid UTF-8, else in the system's code page,
-// as UTAU writes paths; elsewhere as plain bytes.
-std::filesystem::path path_from_setting(std::string_view bytes);
+// Windows spelt as `spelling` says; elsewhere as plain bytes.
+std::filesystem::path path_from_setting(std::string_view bytes,
+                                        setting_spelling spelling = setting_spelling::guessed);
+
+// The charset that the system's code page writes lyrics in, where files
+// without a byte-order mark are written in it (Windows: GBK for 936, Big5
+// for 950, UTF-8 for 65001, and Shift-JIS, whose Hanzi are not read, for
+// 932 and any other); nothing elsewhere.
+std::optional<lyric_charset> code_page_charset();
 
 // The name of `path` spelt as the program prints names (see path_from_arg).
 std::string name_of(const std::filesystem::path& path);

@@ -128,7 +128,11 @@ std::filesystem::path path_from_arg(std::string_view arg) {
   return std::filesystem::path(std::string(arg));
 }
 
-std::filesystem::path path_from_setting(std::string_view bytes) { return path_from_arg(bytes); }
+std::filesystem::path path_from_setting(std::string_view bytes, setting_spelling) {
+  return path_from_arg(bytes);
+}
+
+std::optional<lyric_charset> code_page_charset() { return std::nullopt; }
 
 std::vector<std::string> program_args(int argc, char** argv) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);

@@ -124,10 +124,12 @@ std::filesystem::path path_from_arg(std::string_view arg) {
       std::u8string(reinterpret_cast<const char8_t*>(arg.data()), arg.size()));
 }
 
-std::filesystem::path path_from_setting(std::string_view bytes) {
+std::filesystem::path path_from_setting(std::string_view bytes, setting_spelling spelling) {
   if (bytes.empty()) return {};
   const int size = static_cast<int>(bytes.size());
   for (const UINT page : {static_cast<UINT>(CP_UTF8), static_cast<UINT>(CP_ACP)}) {
+    if (page == CP_UTF8 && spelling == setting_spelling::code_page) continue;
+    if (page == CP_ACP && spelling == setting_spelling::utf8) continue;
     const DWORD flags = page == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
     const int wide = MultiByteToWideChar(page, flags, bytes.data(), size, nullptr, 0);
     if (wide <= 0) continue;
@@ -136,6 +138,19 @@ std::filesystem::path path_from_setting(std::string_view bytes) {
     return std::filesystem::path(text);
   }
   return {};
+}
+
+std::optional<lyric_charset> code_page_charset() {
+  switch (GetACP()) {
+    case 936:
+      return lyric_charset::gbk;
+    case 950:
+      return lyric_charset::big5;
+    case 65001:
+      return lyric_charset::utf8;
+    default:
+      return lyric_charset::shift_jis;
+  }
 }
 
 std::string name_of(const std::filesystem::path& path) {

@@ -10,13 +10,16 @@
 #include "app/common/loose_report_text.h"
 #include "app/common/note_report_text.h"
 #include "app/common/platform.h"
+#include "app/common/shown_text.h"
 #include "app/common/voicebank_files.h"
 #include "app/common/whole_file.h"
 #include "app/common/write_over.h"
 #include "app/plugin/plugin_settings.h"
 #include "lyric/convert/plugin_file.h"
+#include "lyric/reading/lyric_encoding.h"
 #include "lyric/reading/lyric_readings.h"
 #include "lyric/text/ascii_case.h"
+#include "lyric/voicebank/cvvc_choice.h"
 
 namespace fs = std::filesystem;
 
@@ -27,9 +30,11 @@ const std::string_view plugin_usage_text =
     "       kalvetta-plugin --help | --version\n"
     "\n"
     "A plugin for UTAU and OpenUtau: converts the selected notes, typed as plain\n"
-    "pinyin (ni, hao), into lyrics for Mandarin VCV voicebanks. The editor starts\n"
-    "it with the file of the selected notes (FILE) and reads the result back from\n"
-    "the same file. To convert whole .ust songs, use kalvetta.\n"
+    "pinyin (ni, hao), into lyrics for Mandarin VCV or CVVC voicebanks (CVVC for a\n"
+    "bank that records VC aliases, or as a line form=vcv or form=cvvc in\n"
+    "kalvetta-plugin.ini says). The editor starts it with the file of the selected\n"
+    "notes (FILE) and reads the result back from the same file. To convert whole\n"
+    ".ust songs, use kalvetta.\n"
     "\n"
     "It asks for one number: the volume of each release note compared to the\n"
     "note before it (0.8 gives four fifths). A line ratio=0.8 in\n"
@@ -84,10 +89,11 @@ constexpr std::string_view voice_prefix = "%VOICE%";
 // The folder that a VoiceDir value names. UTAU writes a voicebank of its
 // own voice folder as "%VOICE%NAME"; that folder lies beside its plugins
 // folder, two folders up from the plugin's own.
-fs::path voicebank_folder(std::string_view named, const fs::path& plugin_folder) {
-  if (!named.starts_with(voice_prefix)) return path_from_setting(named);
+fs::path voicebank_folder(std::string_view named, const fs::path& plugin_folder,
+                          setting_spelling spelling = setting_spelling::guessed) {
+  if (!named.starts_with(voice_prefix)) return path_from_setting(named, spelling);
   return (plugin_folder / ".." / ".." / "voice" /
-          path_from_setting(named.substr(voice_prefix.size())))
+          path_from_setting(named.substr(voice_prefix.size()), spelling))
       .lexically_normal();
 }
 
@@ -112,8 +118,12 @@ std::optional<voicebank> find_voicebank(const plugin_settings& settings,
   const std::optional<std::string_view> named =
       from_settings ? std::optional<std::string_view>(*chosen) : voice_dir_of(file);
   if (!named || named->empty()) return std::nullopt;
-  const fs::path folder = from_settings ? chosen_folder(*named, settings_path.parent_path())
-                                        : voicebank_folder(*named, settings_path.parent_path());
+  // The editor's file spells VoiceDir as it spells its lyrics.
+  const setting_spelling spelling =
+      declares_utf8(file) ? setting_spelling::utf8 : setting_spelling::code_page;
+  const fs::path folder = from_settings
+                              ? chosen_folder(*named, settings_path.parent_path())
+                              : voicebank_folder(*named, settings_path.parent_path(), spelling);
   loaded_voicebank loaded = load_voicebank(folder);
   for (const std::string& notice : loaded.notices) err << "kalvetta-plugin: " << notice << '\n';
   err.flush();
@@ -177,9 +187,14 @@ int convert_plugin_argument(const std::vector<std::string>& args, const fs::path
   const std::optional<voicebank> bank = find_voicebank(settings, settings_path, original, out, err);
   vcv_state state;
   state.rate = *ratio;
-  if (bank) state.options.bank = &*bank;
+  if (bank) {
+    state.options.bank = &*bank;
+    state.options.cvvc = settings.cvvc.value_or(records_cvvc(*bank));
+  }
   std::optional<lyric_readings> readings;
-  if (!settings.strict_lyrics) state.options.readings = &readings.emplace(original);
+  if (!settings.strict_lyrics) {
+    state.options.readings = &readings.emplace(original, code_page_charset());
+  }
   std::ostringstream converted;
   line_writer writer(converted);
   convert_plugin_file(state, original, writer);
@@ -187,6 +202,10 @@ int convert_plugin_argument(const std::vector<std::string>& args, const fs::path
   if (const std::string reason = write_over(path, converted.view(), original); !reason.empty()) {
     report(err, program, failure_of("write", name, {}, reason));
     return 1;
+  }
+  if (state.options.cvvc) {
+    out << escaped_text(name) << ": CVVC, as "
+        << (settings.cvvc ? "the settings file asks" : "the voicebank records VC aliases") << '\n';
   }
   if (readings) write_loose_report(out, name, readings->report());
   if (bank) write_note_report(out, name, state.report, alias_words);

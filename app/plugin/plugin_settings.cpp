@@ -61,6 +61,10 @@ plugin_settings parse_plugin_settings(std::string_view text) {
     const std::string_view key = trim_blanks(line.substr(0, equals));
     const std::string_view value = trim_blanks(line.substr(equals + 1));
     if (equals_ignoring_case(key, "voicebank")) settings.voicebank = value;
+    if (equals_ignoring_case(key, "form")) {
+      if (equals_ignoring_case(value, "cvvc")) settings.cvvc = true;
+      if (equals_ignoring_case(value, "vcv")) settings.cvvc = false;
+    }
     if (equals_ignoring_case(key, "lyrics"))
       settings.strict_lyrics = equals_ignoring_case(value, "strict");
     if (!equals_ignoring_case(key, "ratio")) continue;

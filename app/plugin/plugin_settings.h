@@ -28,6 +28,9 @@ struct plugin_settings {
   std::optional<std::string> voicebank;
   // Whether a "lyrics=strict" line turns off reading lyrics loosely.
   bool strict_lyrics = false;
+  // Whether a "form=cvvc" (true) or "form=vcv" (false) line chooses the
+  // form of the lyrics; nothing to let the voicebank decide.
+  std::optional<bool> cvvc;
   // A line for the user when the file is there but is no regular file, and
   // so is taken as absent; empty otherwise.
   std::string unread_notice;

@@ -34,7 +34,8 @@ void write_carved(line_writer& out, carved_note& note, std::int32_t length) {
 // The CV forms of `note` at `notenum`, the wanted one first.
 std::vector<std::string> cv_forms(const voicebank& bank, const cvvc_note& note,
                                   std::optional<std::int32_t> notenum) {
-  const cvvc_marks marks{note.cv, note.consonant.value_or(""), note.vowel_before, note.vowel_alias};
+  const std::string_view consonant = note.consonant ? std::string_view(*note.consonant) : "";
+  const cvvc_marks marks{note.cv, consonant, note.vowel_before, note.vowel_alias};
   if (note.repeats_vowel) return {repeated_vowel_form(note.vowel_before)};
   std::vector<std::string> forms;
   if (note.vowel_before.empty()) {

@@ -15,21 +15,6 @@
 namespace kalvetta {
 namespace {
 
-bool declares_utf8(std::string_view text) {
-  if (text.starts_with(utf8_byte_order_mark)) return true;
-  bool in_header = false;
-  line_reader lines(text);
-  while (const auto line = lines.next()) {
-    if (line->starts_with("[#")) in_header = *line == "[#SETTING]" || *line == "[#VERSION]";
-    constexpr std::string_view key = "Charset=";
-    if (in_header && line->starts_with(key) &&
-        equals_ignoring_case(line->substr(key.size()), "UTF-8")) {
-      return true;
-    }
-  }
-  return false;
-}
-
 bool is_utf8_kana(char32_t c) {
   return (c >= 0x3041 && c <= 0x30ff) || (c >= 0x31f0 && c <= 0x31ff) ||
          (c >= 0xff66 && c <= 0xff9d);
@@ -165,6 +150,21 @@ std::optional<hanzi_encoding> lyric_encoding_guess::hanzi() const {
 
 bool is_ascii(std::string_view text) {
   return std::none_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; });
+}
+
+bool declares_utf8(std::string_view text) {
+  if (text.starts_with(utf8_byte_order_mark)) return true;
+  bool in_header = false;
+  line_reader lines(text);
+  while (const auto line = lines.next()) {
+    if (line->starts_with("[#")) in_header = *line == "[#SETTING]" || *line == "[#VERSION]";
+    constexpr std::string_view key = "Charset=";
+    if (in_header && line->starts_with(key) &&
+        equals_ignoring_case(line->substr(key.size()), "UTF-8")) {
+      return true;
+    }
+  }
+  return false;
 }
 
 std::vector<std::string_view> lyrics_of(std::string_view text) {

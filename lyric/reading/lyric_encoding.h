@@ -16,6 +16,11 @@ namespace kalvetta {
 // them; the views point into `text`.
 std::vector<std::string_view> lyrics_of(std::string_view text);
 
+// Whether the UST text `text` says it is UTF-8: a UTF-8 byte-order mark at
+// its start, or a line "Charset=UTF-8" (the value in any case) in its
+// [#VERSION] or [#SETTING] section.
+bool declares_utf8(std::string_view text);
+
 // Whether every byte of `text` is ASCII.
 bool is_ascii(std::string_view text);
 

@@ -174,7 +174,8 @@ TEST_F(Program, EveryAliasWrittenExistsAtItsNotesPitchWhereAnyFormDoes) {
   ASSERT_EQ(out.notes.size(), notes.size());
   std::size_t at_own_pitch = 0;
   for (std::size_t i = 0; i < notes.size(); ++i) {
-    const auto& [folder, note_forms] = notes[i];
+    const pitch_folder* folder = notes[i].first;
+    const std::vector<std::string>& note_forms = notes[i].second;
     if (folder == nullptr) continue;
     const auto here = std::find_if(note_forms.begin(), note_forms.end(), [&](const std::string& f) {
       return std::find(folder->aliases.begin(), folder->aliases.end(), f) != folder->aliases.end();
