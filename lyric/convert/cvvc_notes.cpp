@@ -11,6 +11,8 @@
 namespace kalvetta {
 namespace {
 
+constexpr padded_text length_key("Length=");
+
 // Writes `text`, which has no slack behind it.
 void write_text(line_writer& out, std::string& text) {
   const std::size_t size = text.size();
@@ -25,7 +27,7 @@ void write_carved(line_writer& out, carved_note& note, std::int32_t length) {
     if (length == note.length) {
       out.copied_line(note.length_line);
     } else {
-      out.number_line("Length=", length);
+      out.number_line(length_key.view(), length);
     }
   }
   write_text(out, note.after_length);
@@ -90,7 +92,7 @@ void write_carved_before(vcv_state& state, const cvvc_note& note, std::string_vi
   }
   write_carved(out, before, before.length - *length);
   out.copied_line(state.options.insert_sections ? "[#INSERT]" : "[#0000]");
-  out.number_line("Length=", *length);
+  out.number_line(length_key.view(), *length);
   out.copied_line("Lyric=", vc);
   if (!before.notenum_line.empty()) out.copied_line(before.notenum_line);
 }

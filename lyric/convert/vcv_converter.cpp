@@ -359,6 +359,11 @@ void start_file(vcv_state& state) {
   state.cvvc = {};
 }
 
+void end_file(vcv_state& state, line_writer& out) {
+  end_section(state, out);
+  settle_held_notes(state, out);
+}
+
 std::optional<std::int32_t> section_notenum(const vcv_state& state) {
   if (!state.notenum_in_section || state.notenum.empty()) return std::nullopt;
   return read_held_number(state.notenum.view(), 8);
@@ -473,8 +478,7 @@ convert_result stream_converter::convert_lines(vcv_state& state, byte_source& in
   const bool read = scanner_.scan(in, keyed_lines_into(state, writer),
                                   plain_lines_into(state, writer), [&] { keep_held_lines(state); });
   keep_held_lines(state);
-  end_section(state, writer);
-  settle_held_notes(state, writer);
+  end_file(state, writer);
   if (!writer.flush()) return convert_result::write_failed;
   if (!read) return convert_result::read_failed;
   return convert_result::ok;

@@ -100,10 +100,12 @@ struct plugin_output {
 // line ends with CR LF and that it adds no line without "=", but section
 // headers, that the input lacks.
 inline plugin_output check_plugin_file(double rate, std::string_view input,
-                                       const voicebank* bank = nullptr, bool loose = false) {
+                                       const voicebank* bank = nullptr, bool loose = false,
+                                       bool cvvc = false) {
   vcv_state state;
   state.rate = rate;
   state.options.bank = bank;
+  state.options.cvvc = cvvc;
   std::optional<lyric_readings> readings;
   if (loose) state.options.readings = &readings.emplace(input);
   std::ostringstream out;

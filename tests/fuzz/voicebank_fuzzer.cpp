@@ -4,12 +4,12 @@
 // "#EOF" into a presamp.ini, a prefix.map, an oto.ini, a song and a plugin
 // file (the song when there is none), any further pieces being more oto.ini
 // files. The song is converted with the bank as a song and with the plugin
-// options, strictly and with its lyrics read loosely, checked as the
-// converter's fuzz target checks its files; and twice with fresh states,
-// which must write the same. With no lyric left unmet, every lyric written
-// is an alias the bank has, a lyric of the input or a rest. The plugin file
-// is converted with the bank, strictly and loosely, twice each, the same
-// both times.
+// options, in VCV and in CVVC form, strictly and with its lyrics read
+// loosely, checked as the converter's fuzz target checks its files; and
+// twice with fresh states, which must write the same. With no lyric left
+// unmet, every lyric written is an alias the bank has, a lyric of the input
+// or a rest. The plugin file is converted with the bank in both forms,
+// strictly and loosely, twice each, the same both times.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -89,10 +89,10 @@ void check_song(const kalvetta::vcv_state& fresh, std::string_view input, std::s
   }
 }
 
-void check_plugin(double rate, std::string_view input, const kalvetta::voicebank& bank) {
+void check_plugin(double rate, std::string_view input, const kalvetta::voicebank& bank, bool cvvc) {
   for (const bool loose : {false, true}) {
-    const auto first = kalvetta::fuzzing::check_plugin_file(rate, input, &bank, loose);
-    const auto second = kalvetta::fuzzing::check_plugin_file(rate, input, &bank, loose);
+    const auto first = kalvetta::fuzzing::check_plugin_file(rate, input, &bank, loose, cvvc);
+    const auto second = kalvetta::fuzzing::check_plugin_file(rate, input, &bank, loose, cvvc);
     check(first.text == second.text);
     check_same_reports(first.aliases, second.aliases);
     check(first.loose.has_value() == loose && second.loose.has_value() == loose);
@@ -112,11 +112,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::string_view> pieces =
       pieces_of(std::string_view(reinterpret_cast<const char*>(data) + 9, size - 9));
   const kalvetta::voicebank bank = bank_of(pieces);
-  fresh.options.bank = &bank;
-  check_song(fresh, pieces[song], block, step);
-  fresh.options = kalvetta::vcv_options::plugin();
-  fresh.options.bank = &bank;
-  check_song(fresh, pieces[song], block, step);
-  check_plugin(fresh.rate, pieces[plugin_file], bank);
+  // Each in VCV form and in CVVC form.
+  for (const bool cvvc : {false, true}) {
+    fresh.options = {};
+    fresh.options.bank = &bank;
+    fresh.options.cvvc = cvvc;
+    check_song(fresh, pieces[song], block, step);
+    fresh.options = kalvetta::vcv_options::plugin();
+    fresh.options.bank = &bank;
+    fresh.options.cvvc = cvvc;
+    check_song(fresh, pieces[song], block, step);
+    check_plugin(fresh.rate, pieces[plugin_file], bank, cvvc);
+  }
   return 0;
 }

@@ -151,7 +151,7 @@ inline std::string convert_line_by_line(vcv_state& state, std::string_view input
   line_writer writer(out);
   start_file(state);
   for (std::string_view line : split_lines(input)) convert_line(state, line, writer);
-  end_section(state, writer);
+  end_file(state, writer);
   writer.flush();
   return out.str();
 }

@@ -121,4 +121,48 @@ TEST_F(Plugin, UsesTheBuiltInSyllablesWhenTheVoicebankIsOffOrMissing) {
 }
 
 }  // namespace
+// A CVVC bank laid out as released ones are, in UTAU's voice folder.
+void make_cvvc_bank(const fs::path& dir) {
+  fs::create_directories(dir / "C4");
+  write_file(dir / "presamp.ini",
+             "[VOWEL]\r\na=a=a,ba,ma=100\r\ni=i=ni=100\r\n"
+             "[CONSONANT]\r\nb=ba=0\r\nm=ma=0\r\nn=ni=0\r\n[ALIAS]\r\nVC=%v% %c%\r\n");
+  write_file(dir / "C4" / "oto.ini",
+             "ba.wav=- ba,10,60,-200,100,20\r\nba.wav=ba,12,60,-200,110,20\r\n"
+             "ma.wav=ma,10,60,-200,70,20\r\nni.wav=ni,10,60,-200,90,20\r\n"
+             "am.wav=a m,5,30,-100,40,10\r\nan.wav=a n,5,30,-100,40,10\r\n"
+             "ib.wav=i b,5,30,-100,40,10\r\n");
+}
+
+TEST_F(Plugin, WritesCvvcForTheCvvcBankTheFileNames) {
+  make_cvvc_bank(dir_ / "voice" / "cvvc");
+  const std::string file =
+      "[#VERSION]\r\nUST Version1.20\r\n[#SETTING]\r\nTempo=120.00\r\n"
+      "VoiceDir=%VOICE%cvvc\r\n"
+      "[#PREV]\r\nLength=480\r\nLyric=R\r\nNoteNum=60\r\n"
+      "[#0012]\r\nLength=480\r\nLyric=ba\r\nNoteNum=60\r\nIntensity=80\r\n"
+      "[#0013]\r\nLength=480\r\nLyric=ma\r\nNoteNum=60\r\nIntensity=80\r\n"
+      "[#NEXT]\r\nLength=480\r\nLyric=ni\r\nNoteNum=60\r\n";
+  write_file(dir_ / "a.tmp", file);
+  const run_result r = run_plugin({"a.tmp"}, "0.8\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, greeting + "a.tmp: CVVC, as the voicebank records VC aliases\n");
+  // A VC note before each consonant, [#NEXT]'s too, as an [#INSERT]: at
+  // 120 BPM, "ma" (70 ms) gives 67 ticks, "ni" (90 ms) 86.
+  const std::string result = read_file(dir_ / "a.tmp");
+  EXPECT_EQ(result,
+            "[#VERSION]\r\nUST Version1.20\r\n[#SETTING]\r\nTempo=120.00\r\n"
+            "VoiceDir=%VOICE%cvvc\r\n"
+            "[#0012]\r\nLength=413\r\nLyric=- ba\r\nNoteNum=60\r\n"
+            "[#INSERT]\r\nLength=67\r\nLyric=a m\r\nNoteNum=60\r\n"
+            "[#0013]\r\nLength=394\r\nLyric=ma\r\nNoteNum=60\r\n"
+            "[#INSERT]\r\nLength=86\r\nLyric=a n\r\nNoteNum=60\r\n");
+  EXPECT_EQ(apply(file, result), (std::vector<std::string>{"- ba", "a m", "ma", "a n"}));
+
+  write_file(dir_ / "a.tmp", file);
+  const run_result vcv = run_plugin({"a.tmp"}, "", "ratio=0.8\nform=vcv\n");
+  EXPECT_EQ(vcv.status, 0) << vcv.err;
+  EXPECT_EQ(apply(file, read_file(dir_ / "a.tmp")), (std::vector<std::string>{"- ba", "ma"}));
+}
+
 }  // namespace kalvetta::program_testing
