@@ -98,6 +98,14 @@ mkdir -p bigmap
 cp -r bank/pitch* bigmap/
 awk 'BEGIN { for (i = 0; i < 100000; i++) printf "C4\t\t_%d\r\n", i }' > bigmap/prefix.map
 printf '[#VERSION]\r\nUST Version1.2\r\n[#SETTING]\r\nTempo=120.00\r\n[#0000]\r\nLength=480\r\nLyric=R\r\nNoteNum=60\r\n' > rest.ust
+# The same aliases as a CVVC bank's, with a [CONSONANT] section for every
+# initial, converted in CVVC form.
+mkdir -p cvvcbank
+cp -r bank/pitch* bank/prefix.map cvvcbank/
+{
+  printf '[CONSONANT]\r\n'
+  for c in b p m f d t n l g k h j q x zh ch sh r z c s y w; do printf '%s=%s=0\r\n' "$c" "$c"a; done
+} > cvvcbank/presamp.ini
 # A voicebank with a chain of 10,000 folders below it, of which kalvetta
 # reads 16; each step names one folder, as the whole path is too long to name.
 mkdir deep
@@ -173,6 +181,7 @@ for round in $(seq "$runs"); do
   run_once hanzi_plain ratio /dev/null "$bin/kalvetta" hanzi.ust
   run_once hanzi_loose ratio /dev/null "$bin/kalvetta" --loose-lyrics hanzi.ust
   run_once song_deep ratio /dev/null "$bin/kalvetta" --voicebank deep song.ust
+  run_once song_cvvc ratio /dev/null "$bin/kalvetta" --voicebank cvvcbank --cvvc song.ust
 done
 for round in $(seq "$runs"); do
   for way in new over; do
@@ -200,6 +209,7 @@ row "10,000 songs of 20 KB, over the earlier outputs, vs cp" many_over many_over
 row "100 KB song, whole process, vs cp" song song_cp "at most 1.5"
 alone_row "100 KB song with a voicebank of 30,000 aliases in five folders, whole process" song_bank "at most 0.060 s"
 alone_row "loading that voicebank with a prefix.map of 100,000 lines, whole process on a song of one rest" bigmap_load "below 0.5 s"
+alone_row "100 KB song with that voicebank as a CVVC bank, --cvvc, whole process" song_cvvc "at most 0.060 s"
 hanzi_row
 deep_row
 row "200 MB realistic song, over the earlier output, vs awk 1" realistic_over awk_realistic "below 1"
