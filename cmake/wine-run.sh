@@ -4,8 +4,9 @@
 set -euo pipefail
 export WINEDEBUG=${WINEDEBUG:--all}
 # Wine spells the Windows names of files in the locale's charset; file names
-# here are UTF-8, whatever locale the caller has.
-export LC_ALL=C.UTF-8
+# here are UTF-8, whatever locale the caller has; KALVETTA_WINE_LOCALE names
+# another UTF-8 locale, for a run in its code page.
+export LC_ALL=${KALVETTA_WINE_LOCALE:-C.UTF-8}
 export WINEPREFIX=${WINEPREFIX:-${TMPDIR:-/tmp}/kalvetta-wine-$(id -u)}
 wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)

@@ -122,6 +122,24 @@ left=$(ls -A . bin | tr '\n' ' ')
 [ "$left" = ".: bin ref stderr.txt stdout.txt utau1.tmp utau2.tmp  bin: kalvetta-plugin.exe kalvetta-plugin.ini " ] \
   || fail "the plugin left other files: $left"
 
+# UTAU writes the plugin's file in Windows' ANSI code page: under a
+# Simplified Chinese locale (code page 936), a one-note GBK selection 猫,
+# whose bytes are also valid UTF-8, is read as GBK.
+locales="$work/locales"
+mkdir -p "$locales" "$work/plugin-cp/bin"
+if localedef -i zh_CN -f UTF-8 "$locales/zh_CN.UTF-8" > /dev/null 2>&1; then
+  cp "$plugin_exe" "$work/plugin-cp/bin/"
+  cd "$work/plugin-cp"
+  printf '[#VERSION]\r\nUST Version1.20\r\n[#SETTING]\r\nTempo=120.00\r\n[#0003]\r\nLength=480\r\nLyric=\xc3\xa8\r\nNoteNum=60\r\n' > cat.tmp
+  status=0
+  printf '0.8\r\n' | LOCPATH="$locales" KALVETTA_WINE_LOCALE=zh_CN.UTF-8 "$wine_run" bin/kalvetta-plugin.exe cat.tmp > stdout.txt 2> stderr.txt || status=$?
+  [ "$status" = 0 ] || fail "plugin in code page 936: exit status $status: $(cat stderr.txt)"
+  grep -q 'Lyric=- mao' cat.tmp || fail "plugin in code page 936 did not read GBK 猫 as mao: $(cat cat.tmp) $(cat stdout.txt)"
+  cd "$work/plugin"
+else
+  echo "windows_e2e: no zh_CN locale could be made here; the code page 936 run is left out"
+fi
+
 # A decimal comma is asked about again; a refusal that no console shows is
 # also written, dated, to the log beside the exe, and the file stays as it was.
 mkdir -p "$work/plugin-log/bin"

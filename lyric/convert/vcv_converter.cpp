@@ -263,15 +263,23 @@ bool belongs_to_release(std::string_view line) {
   return line.starts_with("Tempo=") || line.starts_with("Label=") || line.starts_with("$region=");
 }
 
+// Converts a line of a section whose lines are held, into the held lines;
+// `out` is where the notes held are released to, should the line do that.
+void hold_line(vcv_state& state, std::string_view line, key_set keys, line_writer& out) {
+  line_writer& held = state.held.writer();
+  state.cvvc.release_into = &out;
+  convert_note_line(state, line, keys, held);
+  state.cvvc.release_into = nullptr;
+  held.flush();
+}
+
 // Converts a line while its section's lines are held, or watched for the
 // section's start and NoteNum.
 void convert_held_line(vcv_state& state, std::string_view line, key_set keys, line_writer& out) {
   if (line.starts_with("[#")) {
     end_section(state, out);
     if (state.holding) {
-      line_writer& held = state.held.writer();
-      convert_note_line(state, line, keys, held);
-      held.flush();
+      hold_line(state, line, keys, out);
     } else {
       convert_note_line(state, line, keys, out);
     }
@@ -292,11 +300,7 @@ void convert_held_line(vcv_state& state, std::string_view line, key_set keys, li
     // the release note, and a new note repeats none of them.
     if (state.options.insert_sections && line.starts_with("$region_end=")) return;
   }
-  line_writer& held = state.held.writer();
-  state.cvvc.release_into = &out;
-  convert_note_line(state, line, keys, held);
-  state.cvvc.release_into = nullptr;
-  held.flush();
+  hold_line(state, line, keys, out);
 }
 
 // convert_note_line, unless the section's lines are held.
