@@ -38,34 +38,15 @@ row() {
   [ -z "$baseline" ] || line+=" | $(ratio "${runs}_baseline" "$reference")"
   echo "$line | $target |"
 }
-hanzi_row() {
-  local line="| 100 KB Hanzi song, whole process, --loose-lyrics vs without | $(seconds hanzi_loose) s"
+# A row of this build's runs alone, with no baseline: what, kalvetta's
+# figure, the reference's figure and their ratio (either may be empty),
+# target.
+own_row() {
+  local line="| $1 | $2"
   [ -z "$baseline" ] || line+=" |"
-  line+=" | $(seconds hanzi_plain) s | $(ratio hanzi_loose hanzi_plain)"
+  line+=" | $3 | $4"
   [ -z "$baseline" ] || line+=" |"
-  echo "$line | at most 2 |"
-}
-hanzi_memory_row() {
-  local line="| peak memory, 100 KB Hanzi song, --loose-lyrics | $(kib hanzi_loose) KiB"
-  [ -z "$baseline" ] || line+=" |"
-  line+=" | $(kib hanzi_plain) KiB |"
-  [ -z "$baseline" ] || line+=" |"
-  echo "$line | without it, plus the song held whole and the table |"
-}
-# A row of this build's runs alone: what, the runs, target.
-alone_row() {
-  local line="| $1 | $(seconds "$2") s"
-  [ -z "$baseline" ] || line+=" |"
-  line+=" | |"
-  [ -z "$baseline" ] || line+=" |"
-  echo "$line | $3 |"
-}
-deep_row() {
-  local line="| 100 KB song with a voicebank 10,000 folders deep, whole process | $(seconds song_deep) s, $(kib song_deep) KiB"
-  [ -z "$baseline" ] || line+=" |"
-  line+=" | |"
-  [ -z "$baseline" ] || line+=" |"
-  echo "$line | under 1 s and 50 MB |"
+  echo "$line | $5 |"
 }
 memory_row() {
   local line="| peak memory, $1 | $(kib "${2}_kalvetta") KiB"
@@ -207,12 +188,18 @@ row "200 MB key-dense song, over the earlier output, vs dd bs=1M" dense_over den
 row "10,000 songs of 20 KB, into an empty folder, vs cp" many_new many_new_cp "at most 2"
 row "10,000 songs of 20 KB, over the earlier outputs, vs cp" many_over many_over_cp "at most 1.3"
 row "100 KB song, whole process, vs cp" song song_cp "at most 1.5"
-alone_row "100 KB song with a voicebank of 30,000 aliases in five folders, whole process" song_bank "at most 0.060 s"
-alone_row "loading that voicebank with a prefix.map of 100,000 lines, whole process on a song of one rest" bigmap_load "below 0.5 s"
-alone_row "100 KB song with that voicebank as a CVVC bank, --cvvc, whole process" song_cvvc "at most 0.060 s"
-hanzi_row
-deep_row
+own_row "100 KB song with a voicebank of 30,000 aliases in five folders, whole process" \
+  "$(seconds song_bank) s" "" "" "at most 0.060 s"
+own_row "loading that voicebank with a prefix.map of 100,000 lines, whole process on a song of one rest" \
+  "$(seconds bigmap_load) s" "" "" "below 0.5 s"
+own_row "100 KB song with that voicebank as a CVVC bank, --cvvc, whole process" \
+  "$(seconds song_cvvc) s" "" "" "at most 0.060 s"
+own_row "100 KB Hanzi song, whole process, --loose-lyrics vs without" "$(seconds hanzi_loose) s" \
+  "$(seconds hanzi_plain) s" "$(ratio hanzi_loose hanzi_plain)" "at most 2"
+own_row "100 KB song with a voicebank 10,000 folders deep, whole process" \
+  "$(seconds song_deep) s, $(kib song_deep) KiB" "" "" "under 1 s and 50 MB"
 row "200 MB realistic song, over the earlier output, vs awk 1" realistic_over awk_realistic "below 1"
 memory_row "2 MB song" small "at most 6 MB"
 memory_row "200 MB song" realistic_over "at most 6 MB, as for 2 MB"
-hanzi_memory_row
+own_row "peak memory, 100 KB Hanzi song, --loose-lyrics" "$(kib hanzi_loose) KiB" \
+  "$(kib hanzi_plain) KiB" "" "without it, plus the song held whole and the table"
