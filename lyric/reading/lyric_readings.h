@@ -59,8 +59,6 @@ class lyric_readings {
   // Forgets what the lyrics taken so far were read as, for lyrics that are
   // converted only for the state they leave (a plugin file's [#PREV]).
   void forget_report() { report_.clear(); }
-  // Whether every reading was taken, each by the lyric it was prepared for.
-  bool used_up() const { return !mismatched_ && next_ == entries_.size(); }
 
  private:
   enum class kind : std::uint8_t {

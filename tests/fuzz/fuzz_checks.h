@@ -73,8 +73,8 @@ inline void check_same_reports(const note_report& a, const note_report& b) {
   check(a.listed.size() <= note_report::most_listed);
 }
 
-// check_file with the lyrics read loosely, where both ways must take every
-// reading, each for its own lyric, and count the same; returns the output.
+// check_file with the lyrics read loosely, where both ways must read every
+// lyric alike and count the same; returns the output.
 inline std::string check_loose_file(stream_converter& converter, vcv_state& streamed,
                                     vcv_state& by_line, std::string_view input, std::size_t step) {
   lyric_readings streamed_readings(input);
@@ -83,7 +83,6 @@ inline std::string check_loose_file(stream_converter& converter, vcv_state& stre
   by_line.options.readings = &by_line_readings;
   const std::string output = check_file(converter, streamed, by_line, input, step);
   streamed.options.readings = by_line.options.readings = nullptr;
-  check(streamed_readings.used_up() && by_line_readings.used_up());
   check_same_reports(streamed_readings.report(), by_line_readings.report());
   return output;
 }

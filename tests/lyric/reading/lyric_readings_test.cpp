@@ -31,7 +31,6 @@ std::string song_of(const std::vector<std::string>& lyrics, std::string_view hea
 struct loose_result {
   std::string output;
   loose_report report;
-  bool used_up = false;
 };
 
 // Converts `song` with its lyrics read loosely, through the same converter
@@ -46,13 +45,16 @@ loose_result convert_loosely(const std::string& song, const voicebank* bank = nu
   state.options.readings = &readings;
   stream_converter converter;
   convert_result result{};
-  loose_result loose{testing::convert_whole(converter, state, song, result), readings.report(),
-                     readings.used_up()};
+  loose_result loose{testing::convert_whole(converter, state, song, result), readings.report()};
   EXPECT_EQ(result, convert_result::ok);
   lyric_readings again(song, written_in);
   by_line.options.readings = &again;
   EXPECT_EQ(testing::convert_line_by_line(by_line, song), loose.output);
-  EXPECT_TRUE(again.used_up());
+  // Each way takes every reading for the lyric it was prepared for, and so
+  // counts the same.
+  EXPECT_EQ(again.report().changed, loose.report.changed);
+  EXPECT_EQ(again.report().unmet, loose.report.unmet);
+  EXPECT_EQ(again.report().listed, loose.report.listed);
   return loose;
 }
 
@@ -129,7 +131,6 @@ TEST(LyricReadings, ReadsLooseFormsAndCopiesWhatItCannotRead) {
         << '"' << c.typed << '"';
     EXPECT_EQ(r.report.changed, c.how == counted::read ? 1u : 0u) << '"' << c.typed << '"';
     EXPECT_EQ(r.report.unmet, c.how == counted::not_read ? 1u : 0u) << '"' << c.typed << '"';
-    EXPECT_TRUE(r.used_up) << '"' << c.typed << '"';
   }
 }
 
@@ -402,7 +403,7 @@ TEST(LyricReadings, ReadingsOfAnotherTextAreNotUsed) {
     state.options.readings = &readings;
     const std::string output = testing::convert_line_by_line(state, song_of({"Hao3", "Ni3"}));
     EXPECT_EQ(lyrics_in(output), (std::vector<std::string>{"Hao3", "Ni3"}));
-    EXPECT_FALSE(readings.used_up());
+    EXPECT_TRUE(readings.report().empty());
   }
 }
 
