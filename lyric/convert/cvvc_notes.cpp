@@ -144,6 +144,9 @@ void end_cvvc_section(vcv_state& state, line_writer& out, bool drop_section) {
 }
 
 void settle_held_notes(vcv_state& state, line_writer& out) {
+  // A note of this section whose lyric is followed by another in the same
+  // section is decided now, at the NoteNum read so far.
+  if (state.cvvc.note) end_cvvc_section(state, out);
   if (state.cvvc.carved) write_carved(out, *state.cvvc.carved, state.cvvc.carved->length);
   state.cvvc.carved.reset();
   if (state.holding && state.pending.empty() && !state.cvvc.note) {
