@@ -187,23 +187,6 @@ TEST_F(Program, EveryAliasWrittenExistsAtItsNotesPitchWhereAnyFormDoes) {
   EXPECT_GT(at_own_pitch, notes.size() / 2);
 }
 
-// A CVVC bank as released ones are laid out: presamp.ini with [CONSONANT],
-// [REPLACE] and [ALIAS], CV and VC recordings in a pitch folder each with
-// its suffix.
-void make_cvvc_bank(const fs::path& dir) {
-  fs::create_directories(dir / "C4");
-  write_file(dir / "presamp.ini",
-             "[VERSION]\r\n1.7\r\n[VOWEL]\r\na=a=a,ba,ma=100\r\ni=i=ni=100\r\n"
-             "[CONSONANT]\r\nb=ba,bai=0\r\nm=ma=0\r\nn=ni=0\r\n[REPLACE]\r\nbai=ba\r\n"
-             "[ALIAS]\r\nVC,%v% %c%\r\nBEGINING_CV=- %CV%\r\n");
-  write_file(dir / "C4" / "oto.ini",
-             "ba.wav=- ba_C4,10,60,-200,100,20\r\nba.wav=ba_C4,12,60,-200,110,20\r\n"
-             "ma.wav=ma_C4,10,60,-200,70,20\r\nni.wav=ni_C4,10,60,-200,90,20\r\n"
-             "am.wav=a m_C4,5,30,-100,40,10\r\nan.wav=a n_C4,5,30,-100,40,10\r\n"
-             "ib.wav=i b_C4,5,30,-100,40,10\r\naR.wav=a R_C4,5,30,-100,40,10\r\n");
-  write_file(dir / "prefix.map", "C4\t\t_C4\r\nD4\t\t_C4\r\n");
-}
-
 TEST_F(Program, WritesCvvcForACvvcBank) {
   make_cvvc_bank(dir_ / "bank");
   write_file(dir_ / "song.ust", song_of({"ba", "ma", "ni", "bai", "R"}));

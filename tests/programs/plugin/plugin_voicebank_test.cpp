@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/programs/plugin_fixture.h"
+#include "tests/programs/voicebank_fixture.h"
 
 namespace kalvetta::program_testing {
 namespace {
@@ -121,21 +122,8 @@ TEST_F(Plugin, UsesTheBuiltInSyllablesWhenTheVoicebankIsOffOrMissing) {
 }
 
 }  // namespace
-// A CVVC bank laid out as released ones are, in UTAU's voice folder.
-void make_cvvc_bank(const fs::path& dir) {
-  fs::create_directories(dir / "C4");
-  write_file(dir / "presamp.ini",
-             "[VOWEL]\r\na=a=a,ba,ma=100\r\ni=i=ni=100\r\n"
-             "[CONSONANT]\r\nb=ba=0\r\nm=ma=0\r\nn=ni=0\r\n[ALIAS]\r\nVC=%v% %c%\r\n");
-  write_file(dir / "C4" / "oto.ini",
-             "ba.wav=- ba,10,60,-200,100,20\r\nba.wav=ba,12,60,-200,110,20\r\n"
-             "ma.wav=ma,10,60,-200,70,20\r\nni.wav=ni,10,60,-200,90,20\r\n"
-             "am.wav=a m,5,30,-100,40,10\r\nan.wav=a n,5,30,-100,40,10\r\n"
-             "ib.wav=i b,5,30,-100,40,10\r\n");
-}
-
 TEST_F(Plugin, WritesCvvcForTheCvvcBankTheFileNames) {
-  make_cvvc_bank(dir_ / "voice" / "cvvc");
+  make_cvvc_bank(dir_ / "voice" / "cvvc", "");
   const std::string file =
       "[#VERSION]\r\nUST Version1.20\r\n[#SETTING]\r\nTempo=120.00\r\n"
       "VoiceDir=%VOICE%cvvc\r\n"
