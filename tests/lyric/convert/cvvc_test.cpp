@@ -3,6 +3,7 @@
 // pitch folders, each with its suffix in prefix.map.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -54,10 +55,11 @@ voicebank cvvc_bank() {
   return bank;
 }
 
-std::string song_of(const lines& lyrics, const std::vector<int>& notenums, int length = 480) {
+std::string song_of(const lines& lyrics, const std::vector<int>& notenums, int length = 480,
+                    std::size_t first_number = 0) {
   std::string song = "[#VERSION]\r\nUST Version1.2\r\n[#SETTING]\r\nTempo=120.00\r\n";
   for (std::size_t i = 0; i < lyrics.size(); ++i) {
-    std::string number = std::to_string(i);
+    std::string number = std::to_string(first_number + i);
     song += "[#" + std::string(4 - number.size(), '0') + number +
             "]\r\nLength=" + std::to_string(length) + "\r\nLyric=" + lyrics[i] +
             "\r\nNoteNum=" + std::to_string(notenums[i % notenums.size()]) +
@@ -176,6 +178,76 @@ TEST(Cvvc, APluginSelectionGetsTheNotesOfTheWholeSong) {
   EXPECT_EQ(
       testing::total_length(testing::apply_result(testing::read_host_file(file).notes, applied)),
       960);
+}
+
+// The notes of `text` from its section `from` on (counting sections of
+// notes only), as "lyric/length".
+lines notes_from(const std::vector<testing::host_note>& notes) {
+  lines out;
+  for (const testing::host_note& note : notes) {
+    out.push_back(note.value("Lyric").value_or("") + "/" + note.value("Length").value_or(""));
+  }
+  return out;
+}
+
+// A selection of a random song, handed over as UTAU hands it and applied
+// as UTAU applies it, [#NEXT] included, gets the notes that converting the
+// whole song gives those notes: their CVs, the VC notes carved from them
+// (also before a sung [#NEXT]) and the release into a rest after them.
+TEST(Cvvc, ARandomSelectionGetsWhatTheWholeSongGets) {
+  const voicebank bank = cvvc_bank();
+  std::mt19937 random(28);
+  const lines syllables = {"ba", "ta", "ni", "hao", "ai", "ma", "li", "sha"};
+  for (int round = 0; round < 200; ++round) {
+    lines lyrics;
+    const std::size_t size = 3 + random() % 10;
+    for (std::size_t i = 0; i < size; ++i) {
+      const bool rest = i > 0 && lyrics.back() != "R" && random() % 4 == 0;
+      lyrics.push_back(rest ? "R" : syllables[random() % syllables.size()]);
+    }
+    // Numbered from 1, so that a note's own section is never a [#0000].
+    const std::string song = song_of(lyrics, {60, 72}, 480, 1);
+    const std::vector<testing::host_note> notes = testing::read_host_file(song).notes;
+    // Converted whole, each note's sections: its own, and the VC note or
+    // the rest that remains after a release.
+    const std::vector<testing::host_note> whole =
+        testing::read_host_file(convert_cvvc(bank, song).text).notes;
+    std::vector<std::size_t> starts;  // where each note's sections begin in `whole`
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+      if (whole[i].header != "[#0000]") starts.push_back(i);
+    }
+    ASSERT_EQ(starts.size(), notes.size());  // [#TRACKEND] too
+    // A selection that starts the song, or follows a sung note.
+    std::size_t first = random() % lyrics.size();
+    if (first > 0 && lyrics[first - 1] == "R") first = 0;
+    const std::size_t last = first + 1 + random() % (lyrics.size() - first);
+    std::string file = "[#VERSION]\r\nUST Version1.20\r\n[#SETTING]\r\nTempo=120.00\r\n";
+    const auto section = [&](const std::string& header, const testing::host_note& note) {
+      file += header + "\r\n";
+      for (const auto& [key, value] : note.keys) file += key + "=" + value + "\r\n";
+    };
+    if (first > 0) section("[#PREV]", notes[first - 1]);
+    for (std::size_t i = first; i < last; ++i) section(notes[i].header, notes[i]);
+    if (last < lyrics.size()) section("[#NEXT]", notes[last]);
+    const testing::host_file result = testing::read_host_file(convert_plugin(bank, file));
+    std::vector<testing::host_note> applied = testing::apply_result(
+        std::vector<testing::host_note>(notes.begin() + static_cast<long>(first),
+                                        notes.begin() + static_cast<long>(last)),
+        result);
+    // The whole song's sections of the selected notes, and of a rest after
+    // them, which UTAU applies [#NEXT] to.
+    std::size_t end = starts[last];
+    if (last < lyrics.size() && lyrics[last] == "R") {
+      applied.push_back(testing::apply_next(notes[last], result));
+      end = starts[last + 1];
+    }
+    const std::vector<testing::host_note> expected(whole.begin() + static_cast<long>(starts[first]),
+                                                   whole.begin() + static_cast<long>(end));
+    std::ostringstream what;
+    what << "round " << round << ", notes " << first << " to " << last << " of";
+    for (const std::string& l : lyrics) what << ' ' << l;
+    EXPECT_EQ(notes_from(applied), notes_from(expected)) << what.str();
+  }
 }
 
 }  // namespace
