@@ -270,7 +270,6 @@ void hold_line(vcv_state& state, std::string_view line, key_set keys, line_write
   state.cvvc.release_into = &out;
   convert_note_line(state, line, keys, held);
   state.cvvc.release_into = nullptr;
-  held.flush();
 }
 
 // Converts a line while its section's lines are held, or watched for the
@@ -415,7 +414,6 @@ void split_rest(vcv_state& state, line_writer& out) {
   held.line(state.options.insert_sections ? insert_section.view() : new_section.view());
   held.number_line(length_prefix.view(), remaining);
   held.line(rest_lyric.view());
-  held.flush();
   state.holding = true;
   state.held_rest = true;
   state.last2 = 1;

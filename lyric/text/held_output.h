@@ -13,8 +13,9 @@
 namespace kalvetta {
 
 // Lines written through writer() are held until write_into() passes them
-// on. Copies hold the same lines; a copy made while lines are being written
-// holds those flushed so far (the writer of a held line is flushed after it).
+// on. A copy holds the lines its original had handed to its sink (size(),
+// write_into() and take() hand them all over), not those still in the
+// writer's block.
 class held_output {
  public:
   held_output() : writer_(sink_) {}
@@ -24,9 +25,8 @@ class held_output {
     return *this;
   }
 
-  // The writer of held lines; flush() it after each line.
+  // The writer of held lines.
   line_writer& writer() { return writer_; }
-  bool empty() const { return sink_.bytes.empty(); }
   // The number of bytes held, once the writer is flushed.
   std::size_t size() {
     writer_.flush();
