@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <string>
@@ -15,6 +16,16 @@
 #include "lyric/syllables/syllable_table.h"
 #include "lyric/text/line_keys.h"
 #include "lyric/voicebank/cvvc_choice.h"
+
+// The modes' own steps are kept out of line, so that converting without
+// them does not pay for their frames on every lyric.
+#if defined(__GNUC__)
+#define KALVETTA_OUT_OF_LINE __attribute__((noinline))
+#elif defined(_MSC_VER)
+#define KALVETTA_OUT_OF_LINE __declspec(noinline)
+#else
+#define KALVETTA_OUT_OF_LINE
+#endif
 
 namespace kalvetta {
 namespace {
@@ -115,13 +126,68 @@ std::optional<sung_syllable> find_sung_padded(const vcv_state& state, std::strin
 
 // The text that the lyric `typed` is converted as when lyrics are read
 // loosely.
-std::string_view read_loosely(const vcv_state& state, std::string_view typed) {
+KALVETTA_OUT_OF_LINE std::string_view read_loosely(const vcv_state& state, std::string_view typed) {
   return state.options.readings->next(
       typed, [&state](std::string_view text) { return find_sung_padded(state, text).has_value(); });
 }
 
 void convert_lyric_as_typed(vcv_state& state, std::string_view line, std::string_view text,
-                            line_writer& out);
+                            line_writer& out, const char* read_end = nullptr);
+
+// Whether a line of a split rest belongs where the rest began, and so to
+// its release note: a tempo change, a label and the start of a region take
+// effect where their note starts.
+bool belongs_to_release(std::string_view line) {
+  return line.starts_with("Tempo=") || line.starts_with("Label=") || line.starts_with("$region=");
+}
+
+// Writes the rest that remains of a split rest, `remaining` long.
+void write_remaining_rest(const vcv_state& state, line_writer& out, std::int32_t remaining) {
+  out.line(state.options.insert_sections ? insert_section.view() : new_section.view());
+  out.number_line(length_prefix.view(), remaining);
+  out.line(rest_lyric.view());
+}
+
+// Whether the lines after a split rest's Lyric line, as far as `ahead`
+// shows them, may hold one that goes to the release note or (for a plugin
+// file) is left out; when the section's end is not in sight, they may.
+bool rest_moves_lines(std::string_view ahead, bool drops_region_ends) {
+  const char* at = ahead.data();
+  const char* const end = at + ahead.size();
+  while (at < end) {
+    // Only a line that starts with one of these letters ends the section,
+    // moves or is left out.
+    const char first = *at;
+    if (first == '[' || first == 'T' || first == 'L' || first == '$') {
+      const std::string_view line(at, static_cast<std::size_t>(end - at));
+      if (line.starts_with("[#")) return false;
+      if (belongs_to_release(line) || (drops_region_ends && line.starts_with("$region_end="))) {
+        return true;
+      }
+    }
+    const void* lf = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+    if (lf == nullptr) break;
+    at = static_cast<const char*>(lf) + 1;
+  }
+  return true;
+}
+
+// split_rest, but when what follows the rest's Lyric line `line`, up to
+// `read_end`, shows that none of its lines moves, the remaining rest is
+// written at once, as nothing needs holding.
+void split_rest_before(vcv_state& state, line_writer& out, std::string_view line,
+                       const char* read_end) {
+  const char* const after = line.data() + line.size();
+  const std::string_view ahead =
+      read_end == nullptr ? std::string_view()
+                          : std::string_view(after, static_cast<std::size_t>(read_end - after));
+  if (rest_moves_lines(ahead, state.options.insert_sections)) {
+    split_rest(state, out);
+    return;
+  }
+  write_remaining_rest(state, out, write_release_note(state, out));
+  state.last2 = 1;
+}
 
 // In CVVC form, holds a sung note or a "-" until its section has ended;
 // false for any other lyric, after releasing the notes held before it.
@@ -151,11 +217,11 @@ bool hold_in_cvvc_form(vcv_state& state, std::string_view text,
   return true;
 }
 
-void convert_lyric(vcv_state& state, std::string_view line, line_writer& out) {
-  std::string_view text = lyric_text(line);
-  if (state.options.readings != nullptr) text = read_loosely(state, text);
+// convert_lyric in CVVC form.
+KALVETTA_OUT_OF_LINE void convert_cvvc_lyric(vcv_state& state, std::string_view line,
+                                             std::string_view text, line_writer& out) {
   const voicebank* bank = state.options.bank;
-  if (state.options.cvvc && bank != nullptr) {
+  {
     // Lines of a held section come with the writer of held lines; once the
     // notes held are released, this lyric's lines go out after them.
     line_writer* const release_into = state.cvvc.release_into;
@@ -184,14 +250,25 @@ void convert_lyric(vcv_state& state, std::string_view line, line_writer& out) {
       state.last2 = 0;
       return;
     }
-    return convert_lyric_as_typed(state, line, text, to);
+    convert_lyric_as_typed(state, line, text, to);
   }
-  convert_lyric_as_typed(state, line, text, out);
 }
 
-// convert_lyric once the lyric is read as `text`.
+inline void convert_lyric(vcv_state& state, std::string_view line, line_writer& out,
+                          const char* read_end) {
+  std::string_view text = lyric_text(line);
+  if (state.options.readings != nullptr) text = read_loosely(state, text);
+  if (state.options.cvvc && state.options.bank != nullptr) [[unlikely]] {
+    convert_cvvc_lyric(state, line, text, out);
+    return;
+  }
+  convert_lyric_as_typed(state, line, text, out, read_end);
+}
+
+// convert_lyric once the lyric is read as `text`; `read_end` is where the
+// input read so far ends behind the line, if that is known.
 void convert_lyric_as_typed(vcv_state& state, std::string_view line, std::string_view text,
-                            line_writer& out) {
+                            line_writer& out, const char* read_end) {
   const voicebank* bank = state.options.bank;
   if (const auto found = find_sung_padded(state, text)) {
     write_held_length(state, out);
@@ -216,7 +293,7 @@ void convert_lyric_as_typed(vcv_state& state, std::string_view line, std::string
   } else if (is_rest_lyric(text)) {
     const rest_kind kind = rest_kind_of(state);
     if (kind == rest_kind::split) {
-      split_rest(state, out);
+      split_rest_before(state, out, line, read_end);
     } else {
       if (kind == rest_kind::release_missing) {
         state.report.note(release_alias_of(state, *bank), {});
@@ -243,24 +320,17 @@ void keep_held_lines(vcv_state& state) {
 // Converts a line of a note whose keys are known, holding views of the line
 // until keep_held_lines; inline, as it runs for a third of all lines.
 inline void convert_note_line(vcv_state& state, std::string_view line, key_set keys,
-                              line_writer& out) {
+                              line_writer& out, const char* read_end = nullptr) {
   if ((keys & notenum_key) != 0) state.notenum.borrow(line);
   if (is_length_line(keys)) {
     state.length.borrow(line);
   } else if ((keys & intensity_key) != 0) {
     state.intensity.borrow(line);
   } else if (is_lyric_line(keys)) {
-    convert_lyric(state, line, out);
+    convert_lyric(state, line, out, read_end);
   } else {
     out.line(line);
   }
-}
-
-// Whether a line of a split rest belongs where the rest began, and so to
-// its release note: a tempo change, a label and the start of a region take
-// effect where their note starts.
-bool belongs_to_release(std::string_view line) {
-  return line.starts_with("Tempo=") || line.starts_with("Label=") || line.starts_with("$region=");
 }
 
 // Converts a line of a section whose lines are held, into the held lines;
@@ -272,9 +342,20 @@ void hold_line(vcv_state& state, std::string_view line, key_set keys, line_write
   state.cvvc.release_into = nullptr;
 }
 
+// Whether the section's lines are held for a split rest alone, with no
+// pitch or CVVC note waiting: then only a section header and the lines
+// that go to the release note need a look of their own.
+bool holds_plain_rest(const vcv_state& state) {
+  return state.held_rest && !state.watch_sections && state.pending.empty();
+}
+
 // Converts a line while its section's lines are held, or watched for the
 // section's start and NoteNum.
 void convert_held_line(vcv_state& state, std::string_view line, key_set keys, line_writer& out) {
+  if (keys != 0 && (keys & lyric_key) == 0 && holds_plain_rest(state) && !line.starts_with("[#")) {
+    convert_note_line(state, line, keys, state.held.writer());
+    return;
+  }
   if (line.starts_with("[#")) {
     end_section(state, out);
     if (state.holding) {
@@ -304,19 +385,38 @@ void convert_held_line(vcv_state& state, std::string_view line, key_set keys, li
 
 // convert_note_line, unless the section's lines are held.
 inline void convert_keyed_line(vcv_state& state, std::string_view line, key_set keys,
-                               line_writer& out) {
+                               line_writer& out, const char* read_end = nullptr) {
   if (state.holding || state.watch_sections) [[unlikely]] {
     convert_held_line(state, line, keys, out);
   } else {
-    convert_note_line(state, line, keys, out);
+    convert_note_line(state, line, keys, out, read_end);
   }
 }
 
 // Converts each of `lines`, plain lines that end with CR LF, while the
 // section's lines are held or watched; once neither, the lines left are
 // copied as they are.
+// How many bytes of the plain lines at the front of `lines` a split rest's
+// hold takes as they are: up to the first line that may start a section or
+// go to the release note.
+std::size_t plain_rest_lines(std::string_view lines) {
+  std::size_t end = 0;
+  while (end < lines.size()) {
+    const char first = lines[end];
+    if (first == '[' || first == 'T' || first == 'L' || first == '$') break;
+    end = lines.find('\n', end) + 1;
+  }
+  return end;
+}
+
 void convert_held_plain_lines(vcv_state& state, std::string_view lines, line_writer& out) {
   while (!lines.empty() && (state.holding || state.watch_sections)) {
+    if (state.holding && holds_plain_rest(state)) {
+      const std::size_t taken = plain_rest_lines(lines);
+      state.held.writer().raw(lines.substr(0, taken));
+      lines.remove_prefix(taken);
+      if (lines.empty()) break;
+    }
     const std::size_t lf = lines.find('\n');
     convert_held_line(state, lines.substr(0, lf - 1), 0, out);
     lines.remove_prefix(lf + 1);
@@ -327,7 +427,7 @@ void convert_held_plain_lines(vcv_state& state, std::string_view lines, line_wri
 // The scanner's handler for keyed lines, converting each into `out`.
 auto keyed_lines_into(vcv_state& state, line_writer& out) {
   return [&state, &out](const scanned_line& line) {
-    convert_keyed_line(state, line.text, line.keys, out);
+    convert_keyed_line(state, line.text, line.keys, out, line.read_end);
     return out.good();
   };
 }
@@ -409,11 +509,7 @@ void convert_line(vcv_state& state, std::string_view line, line_writer& out) {
 }
 
 void split_rest(vcv_state& state, line_writer& out) {
-  const std::int32_t remaining = write_release_note(state, out);
-  line_writer& held = state.held.writer();
-  held.line(state.options.insert_sections ? insert_section.view() : new_section.view());
-  held.number_line(length_prefix.view(), remaining);
-  held.line(rest_lyric.view());
+  write_remaining_rest(state, state.held.writer(), write_release_note(state, out));
   state.holding = true;
   state.held_rest = true;
   state.last2 = 1;

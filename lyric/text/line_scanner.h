@@ -18,6 +18,9 @@ struct scanned_line {
   std::string_view text;  // the line without its line end
   std::string_view raw;   // the line with its line end, as read
   key_set keys = 0;       // the keys that `text` contains
+  // Where what has been read ends, behind the line: the lines after it
+  // up to there may be looked at ahead; null for the input's last line.
+  const char* read_end = nullptr;
 };
 
 // Reads an input as lines: LF ends a line, a CR just before that LF belongs
@@ -146,6 +149,7 @@ std::size_t line_scanner::scan_whole_lines(const char* const base, std::size_t b
     line.raw = std::string_view(base + line_start, at + 1 - line_start);
     const bool crlf = at > line_start && base[at - 1] == '\r';
     line.text = std::string_view(base + line_start, at - line_start - (crlf ? 1 : 0));
+    line.read_end = base + end;
     line.keys = keys;
     keys = 0;
     in_line = false;
