@@ -62,7 +62,9 @@ std::optional<std::int32_t> vc_length(const voicebank& bank, const carved_note& 
   const std::optional<double> ms = bank.times_vc_by_its_own_alias(consonant)
                                        ? bank.preutterance_at(vc, before.notenum)
                                        : bank.preutterance_at(cv, notenum);
-  const double ticks = std::round(ms.value_or(0) * before.tempo * 480 / 60000);
+  // A CV the bank lacks tells no length.
+  if (!ms) return std::nullopt;
+  const double ticks = std::round(*ms * before.tempo * 480 / 60000);
   if (!(ticks >= 1)) return 1;
   return ticks >= most ? most : static_cast<std::int32_t>(ticks);
 }
@@ -84,8 +86,11 @@ void write_carved_before(vcv_state& state, const cvvc_note& note, std::string_vi
     write_carved(out, before, before.length);
     return;
   }
+  // A Length that does not fit 32 bits would be written back changed.
   const std::optional<std::int32_t> length =
-      vc_length(bank, before, vc, *note.consonant, cv, notenum);
+      before.length_line.empty() || !held_number_fits(before.length_line, 7)
+          ? std::nullopt
+          : vc_length(bank, before, vc, *note.consonant, cv, notenum);
   if (!length) {
     write_carved(out, before, before.length);
     return;

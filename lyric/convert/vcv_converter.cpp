@@ -198,6 +198,8 @@ bool hold_in_cvvc_form(vcv_state& state, std::string_view text,
     settle_held_notes(state, *state.cvvc.release_into);
     return false;
   }
+  // A second sung lyric in one section decides the note of the first.
+  if (state.cvvc.note) settle_held_notes(state, *state.cvvc.release_into);
   cvvc_note note;
   if (state.last2 == 0) note.vowel_before = state.last;
   if (found) {

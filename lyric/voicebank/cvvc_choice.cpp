@@ -15,7 +15,7 @@ std::optional<std::string_view> mark_value(std::string_view name, const cvvc_mar
   if (name == "v") return marks.vowel_before;
   if (name == "V") return marks.vowel_alias;
   if (name == "vcpad") return bank.vc_pad();
-  if (name == "VCVPAD") return bank.alias_pattern("VCVPAD").value_or(" ");
+  if (name == "VCVPAD") return bank.vcv_pad();
   return std::nullopt;
 }
 

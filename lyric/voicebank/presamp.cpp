@@ -1,5 +1,7 @@
 // Reading a voicebank's presamp.ini: its vowels, replacements and release
 // notes, and the consonants and alias forms of a CVVC bank.
+#include <utility>
+
 #include "lyric/syllables/syllable_spelling.h"
 #include "lyric/syllables/syllable_table.h"
 #include "lyric/text/line_reader.h"
@@ -20,7 +22,17 @@ void for_each_listed(std::string_view list, Use use) {
   }
 }
 
-enum class presamp_section { other, vowel, replace, end_type, consonant, alias, vc_pad, vc_length };
+enum class presamp_section {
+  other,
+  vowel,
+  replace,
+  end_type,
+  consonant,
+  alias,
+  vc_pad,
+  vcv_pad,
+  vc_length
+};
 
 presamp_section section_named(std::string_view line) {
   if (line == "[VOWEL]") return presamp_section::vowel;
@@ -29,6 +41,7 @@ presamp_section section_named(std::string_view line) {
   if (line == "[CONSONANT]") return presamp_section::consonant;
   if (line == "[ALIAS]") return presamp_section::alias;
   if (line == "[VCPAD]") return presamp_section::vc_pad;
+  if (line == "[VCVPAD]") return presamp_section::vcv_pad;
   if (line == "[VCLENGTH]") return presamp_section::vc_length;
   return presamp_section::other;
 }
@@ -105,6 +118,7 @@ void voicebank::read_presamp(std::string_view text) {
   });
   for (const auto& entry : vowels_) vowel_names_.insert(entry.second);
   note_sung_vowels();
+  fill_end_pattern_pads();
 }
 
 void voicebank::read_cvvc_line(int section, std::string_view line) {
@@ -117,6 +131,9 @@ void voicebank::read_cvvc_line(int section, std::string_view line) {
       break;
     case presamp_section::vc_pad:
       if (!vc_pad_) vc_pad_.emplace(line);
+      break;
+    case presamp_section::vcv_pad:
+      if (!vcv_pad_) vcv_pad_.emplace(line);
       break;
     case presamp_section::vc_length:
       vc_length_own_ = vc_length_own_ || line == "1";
@@ -170,6 +187,20 @@ std::optional<std::string_view> voicebank::end_pattern() const {
   return std::string_view(*end_pattern_);
 }
 
+void voicebank::fill_end_pattern_pads() {
+  if (!end_pattern_) return;
+  // The pads stand as their texts; only the vowel mark is left to fill.
+  for (const auto& [mark, pad] :
+       {std::pair<std::string_view, std::string_view>{"%VCPAD%", vc_pad()},
+        {"%vcpad%", vc_pad()},
+        {"%VCVPAD%", vcv_pad()}}) {
+    for (std::size_t at = end_pattern_->find(mark); at != std::string::npos;
+         at = end_pattern_->find(mark, at + pad.size())) {
+      end_pattern_->replace(at, mark.size(), pad);
+    }
+  }
+}
+
 std::optional<std::string_view> voicebank::consonant_of(std::string_view lyric) const {
   const auto found = consonants_.find(lyric);
   if (found == consonants_.end()) return std::nullopt;
@@ -191,6 +222,11 @@ std::optional<std::string_view> voicebank::alias_pattern(std::string_view key) c
 }
 
 std::string_view voicebank::vc_pad() const { return vc_pad_ ? std::string_view(*vc_pad_) : " "; }
+
+std::string_view voicebank::vcv_pad() const {
+  if (vcv_pad_) return *vcv_pad_;
+  return alias_pattern("VCVPAD").value_or(" ");
+}
 
 std::optional<std::string_view> voicebank::vowel_alias_of(std::string_view vowel) const {
   const auto found = vowel_aliases_.find(vowel);

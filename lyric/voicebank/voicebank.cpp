@@ -158,9 +158,13 @@ std::optional<double> voicebank::preutterance_at(std::string_view alias,
     const auto found = aliases_.find(detail::joined_text{affix->prefix, alias, affix->suffix});
     if (found != aliases_.end()) return found->second;
   }
-  const auto found = aliases_.find(alias);
-  if (found == aliases_.end()) return std::nullopt;
-  return found->second;
+  if (const auto found = aliases_.find(alias); found != aliases_.end()) return found->second;
+  // As has_alias takes it: with the prefix and suffix of some pitch.
+  for (const auto& [prefix, suffix] : affixes_) {
+    const auto found = aliases_.find(detail::joined_text{prefix, alias, suffix});
+    if (found != aliases_.end()) return found->second;
+  }
+  return std::nullopt;
 }
 
 bool voicebank::records_more_vc_than_vcv() const {

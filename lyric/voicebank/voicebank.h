@@ -83,7 +83,8 @@ class voicebank {
   // The lyrics that the [REPLACE] section sings from `sung`, in no order.
   std::vector<std::string_view> lyrics_sung_from(std::string_view sung) const;
   // The alias of a release note as [ENDTYPE] writes it, "%v%" standing for
-  // the vowel; nothing when no [ENDTYPE] line was read.
+  // the vowel and its pads (%VCPAD%, %VCVPAD%) filled in; nothing when no
+  // [ENDTYPE] line was read.
   std::optional<std::string_view> end_pattern() const;
 
   // Whether presamp.ini has a [CONSONANT] section, as CVVC banks have.
@@ -100,10 +101,13 @@ class voicebank {
   std::optional<std::string_view> alias_pattern(std::string_view key) const;
   // The [VCPAD] text, one blank when there is none.
   std::string_view vc_pad() const;
+  // The [VCVPAD] text, else [ALIAS]'s VCVPAD, else one blank.
+  std::string_view vcv_pad() const;
   // The second field of the [VOWEL] line of `vowel`, if any.
   std::optional<std::string_view> vowel_alias_of(std::string_view vowel) const;
   // The preutterance in milliseconds of `alias` as the note at `notenum`
-  // sings it (with that pitch's prefix and suffix, else as it stands).
+  // sings it: with that pitch's prefix and suffix, else as it stands (alone
+  // or with those of some pitch); nothing when the bank lacks it.
   std::optional<double> preutterance_at(std::string_view alias,
                                         std::optional<std::int32_t> notenum) const;
   // Whether, their prefix.map prefixes and suffixes taken off, more of the
@@ -127,6 +131,7 @@ class voicebank {
  private:
   void note_sung_vowels();
   void read_cvvc_line(int section, std::string_view line);
+  void fill_end_pattern_pads();
 
   detail::text_map vowels_;
   detail::text_set vowel_names_;
@@ -137,6 +142,7 @@ class voicebank {
   detail::text_set own_length_consonants_;
   detail::text_map alias_patterns_;
   std::optional<std::string> vc_pad_;
+  std::optional<std::string> vcv_pad_;
   bool vc_length_own_ = false;
   bool has_consonants_ = false;
   detail::text_map replacements_;

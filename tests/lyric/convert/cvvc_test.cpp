@@ -250,5 +250,49 @@ TEST(Cvvc, ARandomSelectionGetsWhatTheWholeSongGets) {
   }
 }
 
+// Banks of other shapes: a [VCVPAD] section, an [ENDTYPE] with a pad, a CV
+// recorded only at another pitch; and notes of other shapes.
+TEST(Cvvc, PadsOtherPitchesAndOddNotes) {
+  voicebank padded;
+  padded.read_presamp(
+      "[VOWEL]\r\na=a=a,ba,ma=100\r\n[CONSONANT]\r\nb=ba=1\r\nm=ma=1\r\n"
+      "[ALIAS]\r\nBEGINING_CV=-%VCVPAD%%CV%\r\n[VCVPAD]\r\n_\r\n[VCPAD]\r\n \r\n"
+      "[ENDTYPE]\r\n%v%%VCPAD%R\r\n");
+  padded.add_oto(oto_line("-_ba", 100) + oto_line("ba", 100) + oto_line("ma", 70) +
+                 oto_line("a m", 40) + oto_line("a R", 40));
+  EXPECT_EQ(notes_of(convert_cvvc(padded, song_of({"ba", "ma", "R"}, {60})).text),
+            (lines{"-_ba/413", "a m/67", "ma/480", "a R/120", "R/360"}));
+
+  // "ma" only at G4 (suffix _H), sung at C4: the VC lasts as long as the
+  // recording that is sung, 150 ms.
+  voicebank pitched;
+  pitched.read_presamp("[VOWEL]\r\na=a=a,ba,ma=100\r\n[CONSONANT]\r\nb=ba=1\r\nm=ma=1\r\n");
+  pitched.add_oto(oto_line("- ba", 100) + oto_line("a m", 40) + oto_line("ma_H", 150));
+  pitched.read_prefix_map("C4\t\t\r\nG4\t\t_H\r\n");
+  EXPECT_EQ(notes_of(convert_cvvc(pitched, song_of({"ba", "ma"}, {60})).text),
+            (lines{"- ba/336", "a m/144", "ma/480"}));
+  // A CV the bank lacks at every pitch tells no length: no VC note.
+  voicebank lacking;
+  lacking.read_presamp("[VOWEL]\r\na=a=a,ba,ma=100\r\n[CONSONANT]\r\nb=ba=1\r\nm=ma=1\r\n");
+  lacking.add_oto(oto_line("- ba", 100) + oto_line("a m", 40));
+  EXPECT_EQ(notes_of(convert_cvvc(lacking, song_of({"ba", "ma"}, {60})).text),
+            (lines{"- ba/480", "ma/480"}));
+
+  const voicebank bank = cvvc_bank();
+  // Two Lyric lines in one note keep both, each with its Length.
+  std::string two = song_of({"ba", "ni"}, {60});
+  two.replace(two.find("[#0001]\r\n"), 9, "");
+  const converted both = convert_cvvc(bank, two);
+  EXPECT_EQ(testing::lyrics_in(both.text), (lines{"- ba", "ni"}));
+  EXPECT_NE(both.text.find("Length=480\r\nLyric=- ba\r\nNoteNum=60\r\nLength=480\r\nLyric=ni"),
+            std::string::npos)
+      << both.text;
+  // A Length past 32 bits is not carved from.
+  std::string huge = song_of({"ba", "ta"}, {60});
+  huge.replace(huge.find("Length=480"), 10, "Length=99999999999");
+  EXPECT_NE(convert_cvvc(bank, huge).text.find("Length=99999999999\r\nLyric=- ba"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace kalvetta
