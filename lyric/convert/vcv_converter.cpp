@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <new>
 #include <optional>
 #include <string>
@@ -148,26 +147,34 @@ void write_remaining_rest(const vcv_state& state, line_writer& out, std::int32_t
   out.line(rest_lyric.view());
 }
 
+// The start of the first line of `lines`, from `at` on, that may end a
+// split rest's section or go to its release note (or, in a plugin's file,
+// be left out of the rest that remains): one starting with '[', 'T', 'L'
+// or '$'; the end of `lines` when there is none.
+std::size_t next_telling_line(std::string_view lines, std::size_t at) {
+  while (at < lines.size()) {
+    const char first = lines[at];
+    if (first == '[' || first == 'T' || first == 'L' || first == '$') return at;
+    const std::size_t lf = lines.find('\n', at);
+    if (lf == std::string_view::npos) break;
+    at = lf + 1;
+  }
+  return lines.size();
+}
+
 // Whether the lines after a split rest's Lyric line, as far as `ahead`
 // shows them, may hold one that goes to the release note or (for a plugin
 // file) is left out; when the section's end is not in sight, they may.
 bool rest_moves_lines(std::string_view ahead, bool drops_region_ends) {
-  const char* at = ahead.data();
-  const char* const end = at + ahead.size();
-  while (at < end) {
-    // Only a line that starts with one of these letters ends the section,
-    // moves or is left out.
-    const char first = *at;
-    if (first == '[' || first == 'T' || first == 'L' || first == '$') {
-      const std::string_view line(at, static_cast<std::size_t>(end - at));
-      if (line.starts_with("[#")) return false;
-      if (belongs_to_release(line) || (drops_region_ends && line.starts_with("$region_end="))) {
-        return true;
-      }
+  for (std::size_t at = next_telling_line(ahead, 0); at < ahead.size();) {
+    const std::string_view line = ahead.substr(at);
+    if (line.starts_with("[#")) return false;
+    if (belongs_to_release(line) || (drops_region_ends && line.starts_with("$region_end="))) {
+      return true;
     }
-    const void* lf = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
-    if (lf == nullptr) break;
-    at = static_cast<const char*>(lf) + 1;
+    const std::size_t lf = ahead.find('\n', at);
+    if (lf == std::string_view::npos) break;
+    at = next_telling_line(ahead, lf + 1);
   }
   return true;
 }
@@ -223,37 +230,34 @@ bool hold_in_cvvc_form(vcv_state& state, std::string_view text,
 KALVETTA_OUT_OF_LINE void convert_cvvc_lyric(vcv_state& state, std::string_view line,
                                              std::string_view text, line_writer& out) {
   const voicebank* bank = state.options.bank;
-  {
-    // Lines of a held section come with the writer of held lines; once the
-    // notes held are released, this lyric's lines go out after them.
-    line_writer* const release_into = state.cvvc.release_into;
-    if (release_into == nullptr) state.cvvc.release_into = &out;
-    std::optional<sung_syllable> found = find_sung_padded(state, text);
-    // The forms this program writes are read back, so that converting a
-    // converted song again changes nothing.
-    const std::optional<std::string_view> vc_vowel =
-        found ? std::nullopt : vowel_of_vc(text, *bank);
-    if (const auto form = found || vc_vowel ? std::nullopt : sung_form_of(text, *bank)) {
-      found = find_sung(*bank, form->syllable);
-      state.last2 = form->vowel_before.empty() ? 1 : 0;
-      if (!form->vowel_before.empty()) state.last = form->vowel_before;
-      text = form->syllable;
-    }
-    const bool held = !vc_vowel && hold_in_cvvc_form(state, text, found);
-    if (vc_vowel) settle_held_notes(state, *state.cvvc.release_into);
-    state.cvvc.release_into = release_into;
-    if (held) return;
-    line_writer& to = release_into != nullptr ? *release_into : out;
-    if (vc_vowel) {
-      // A VC note already there is kept, and the phrase goes on.
-      write_held_length(state, to);
-      to.line(line);
-      state.last = *vc_vowel;
-      state.last2 = 0;
-      return;
-    }
-    convert_lyric_as_typed(state, line, text, to);
+  // Lines of a held section come with the writer of held lines; once the
+  // notes held are released, this lyric's lines go out after them.
+  line_writer* const release_into = state.cvvc.release_into;
+  if (release_into == nullptr) state.cvvc.release_into = &out;
+  std::optional<sung_syllable> found = find_sung_padded(state, text);
+  // The forms this program writes are read back, so that converting a
+  // converted song again changes nothing.
+  const std::optional<std::string_view> vc_vowel = found ? std::nullopt : vowel_of_vc(text, *bank);
+  if (const auto form = found || vc_vowel ? std::nullopt : sung_form_of(text, *bank)) {
+    found = find_sung(*bank, form->syllable);
+    state.last2 = form->vowel_before.empty() ? 1 : 0;
+    if (!form->vowel_before.empty()) state.last = form->vowel_before;
+    text = form->syllable;
   }
+  const bool held = !vc_vowel && hold_in_cvvc_form(state, text, found);
+  if (vc_vowel) settle_held_notes(state, *state.cvvc.release_into);
+  state.cvvc.release_into = release_into;
+  if (held) return;
+  line_writer& to = release_into != nullptr ? *release_into : out;
+  if (vc_vowel) {
+    // A VC note already there is kept, and the phrase goes on.
+    write_held_length(state, to);
+    to.line(line);
+    state.last = *vc_vowel;
+    state.last2 = 0;
+    return;
+  }
+  convert_lyric_as_typed(state, line, text, to);
 }
 
 inline void convert_lyric(vcv_state& state, std::string_view line, line_writer& out,
@@ -354,11 +358,12 @@ bool holds_plain_rest(const vcv_state& state) {
 // Converts a line while its section's lines are held, or watched for the
 // section's start and NoteNum.
 void convert_held_line(vcv_state& state, std::string_view line, key_set keys, line_writer& out) {
-  if (keys != 0 && (keys & lyric_key) == 0 && holds_plain_rest(state) && !line.starts_with("[#")) {
+  const bool header = line.starts_with("[#");
+  if (keys != 0 && (keys & lyric_key) == 0 && holds_plain_rest(state) && !header) {
     convert_note_line(state, line, keys, state.held.writer());
     return;
   }
-  if (line.starts_with("[#")) {
+  if (header) {
     end_section(state, out);
     if (state.holding) {
       hold_line(state, line, keys, out);
@@ -397,24 +402,12 @@ inline void convert_keyed_line(vcv_state& state, std::string_view line, key_set 
 
 // Converts each of `lines`, plain lines that end with CR LF, while the
 // section's lines are held or watched; once neither, the lines left are
-// copied as they are.
-// How many bytes of the plain lines at the front of `lines` a split rest's
-// hold takes as they are: up to the first line that may start a section or
-// go to the release note.
-std::size_t plain_rest_lines(std::string_view lines) {
-  std::size_t end = 0;
-  while (end < lines.size()) {
-    const char first = lines[end];
-    if (first == '[' || first == 'T' || first == 'L' || first == '$') break;
-    end = lines.find('\n', end) + 1;
-  }
-  return end;
-}
-
+// copied as they are. A split rest's hold takes the lines that can neither
+// end its section nor move in one piece.
 void convert_held_plain_lines(vcv_state& state, std::string_view lines, line_writer& out) {
   while (!lines.empty() && (state.holding || state.watch_sections)) {
     if (state.holding && holds_plain_rest(state)) {
-      const std::size_t taken = plain_rest_lines(lines);
+      const std::size_t taken = next_telling_line(lines, 0);
       state.held.writer().raw(lines.substr(0, taken));
       lines.remove_prefix(taken);
       if (lines.empty()) break;
