@@ -6,31 +6,22 @@
 #include "lyric/convert/lyric_forms.h"
 #include "lyric/convert/note_numbers.h"
 #include "lyric/convert/vcv_converter.h"
+#include "lyric/convert/written_keys.h"
 #include "lyric/voicebank/cvvc_choice.h"
 
 namespace kalvetta {
 namespace {
 
-constexpr padded_text length_key("Length=");
-
-// Writes `text`, which has no slack behind it.
-void write_text(line_writer& out, std::string& text) {
-  const std::size_t size = text.size();
-  text.append(line_writer::slack, '\0');
-  out.raw(std::string_view(text).substr(0, size));
-  text.resize(size);
-}
-
-void write_carved(line_writer& out, carved_note& note, std::int32_t length) {
-  write_text(out, note.before_length);
+void write_carved(line_writer& out, const carved_note& note, std::int32_t length) {
+  out.copied_raw(note.before_length);
   if (!note.length_line.empty()) {
     if (length == note.length) {
       out.copied_line(note.length_line);
     } else {
-      out.number_line(length_key.view(), length);
+      out.number_line(length_key_text.view(), length);
     }
   }
-  write_text(out, note.after_length);
+  out.copied_raw(note.after_length);
 }
 
 // The CV forms of `note` at `notenum`, the wanted one first.
@@ -75,7 +66,7 @@ void write_carved_before(vcv_state& state, const cvvc_note& note, std::string_vi
                          std::optional<std::int32_t> notenum, line_writer& out) {
   carved_note& before = *state.cvvc.carved;
   const voicebank& bank = *state.options.bank;
-  if (!note.consonant || state.cvvc.after_vc || note.repeats_vowel) {
+  if (!note.consonant || note.repeats_vowel) {
     write_carved(out, before, before.length);
     return;
   }
@@ -96,9 +87,9 @@ void write_carved_before(vcv_state& state, const cvvc_note& note, std::string_vi
     return;
   }
   write_carved(out, before, before.length - *length);
-  out.copied_line(state.options.insert_sections ? "[#INSERT]" : "[#0000]");
-  out.number_line(length_key.view(), *length);
-  out.copied_line("Lyric=", vc);
+  write_added_section_header(state, out);
+  out.number_line(length_key_text.view(), *length);
+  out.copied_line(lyric_key_text.view(), vc);
   if (!before.notenum_line.empty()) out.copied_line(before.notenum_line);
 }
 
@@ -116,8 +107,6 @@ void end_cvvc_section(vcv_state& state, line_writer& out, bool drop_section) {
   if (!hold.note) {
     if (drop_section) state.held.clear();
     settle_held_notes(state, out);
-    hold.carved.reset();
-    if (drop_section) hold.after_vc = false;
     return;
   }
   const cvvc_note note = std::move(*hold.note);
@@ -126,7 +115,6 @@ void end_cvvc_section(vcv_state& state, line_writer& out, bool drop_section) {
   const std::string cv(choose_alias_at(
       *state.options.bank, cv_forms(*state.options.bank, note, notenum), notenum, state.report));
   if (hold.carved) write_carved_before(state, note, cv, notenum, out);
-  hold.after_vc = false;
   hold.carved.reset();
   if (drop_section) {
     state.held.clear();
@@ -138,7 +126,8 @@ void end_cvvc_section(vcv_state& state, line_writer& out, bool drop_section) {
   next.before_length = lines.substr(0, note.at);
   next.length_line = note.length_line;
   next.length = note.length_line.empty() ? 0 : read_held_number(note.length_line, 7);
-  next.after_length = "Lyric=" + cv + "\r\n" + lines.substr(note.at);
+  next.after_length = std::string(lyric_key_text.view()).append(cv).append("\r\n");
+  next.after_length.append(lines.substr(note.at));
   if (notenum) next.notenum_line = std::string(state.notenum.view());
   next.notenum = notenum;
   next.vowel = note.vowel;

@@ -44,9 +44,6 @@ struct cvvc_hold {
   // line.
   line_writer* release_into = nullptr;
   std::optional<cvvc_note> note;
-  // Whether a VC lyric of the input stands right before this section, so
-  // that no second one is carved.
-  bool after_vc = false;
 };
 
 }  // namespace kalvetta

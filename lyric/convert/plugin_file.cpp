@@ -6,6 +6,7 @@
 
 #include "lyric/convert/lyric_forms.h"
 #include "lyric/convert/note_numbers.h"
+#include "lyric/convert/written_keys.h"
 #include "lyric/reading/lyric_readings.h"
 #include "lyric/syllables/lyric_kinds.h"
 #include "lyric/text/byte_order_mark.h"
@@ -25,9 +26,6 @@ class discarding_sink final : public block_sink {
   char block_[4096];
 };
 
-constexpr padded_text insert_header("[#INSERT]");
-constexpr padded_text next_header("[#NEXT]");
-constexpr padded_text length_key_text("Length=");
 // A rest as long as the shortest that gets the longest release note.
 constexpr std::string_view longest_release_rest = "Length=240";
 
@@ -80,13 +78,13 @@ class plugin_conversion {
       convert_line(state_, "Lyric=R", discarded_);
       return;
     }
-    out_.line(insert_header.view());
+    out_.line(insert_section_header.view());
     const std::int32_t remaining = write_release_note(state_, out_);
     // The tempo changes where the rest starts, which is now the release
     // note's start; [#NEXT] keeps its own line, as a repeated tempo is no change.
     if (next_tempo_) out_.copied_line(*next_tempo_);
     if (gap_untold) return;
-    out_.line(next_header.view());
+    out_.line(next_section_header.view());
     out_.number_line(length_key_text.view(), remaining);
   }
 

@@ -10,6 +10,7 @@
 
 #include "lyric/convert/lyric_forms.h"
 #include "lyric/convert/note_numbers.h"
+#include "lyric/convert/written_keys.h"
 #include "lyric/reading/lyric_readings.h"
 #include "lyric/syllables/lyric_kinds.h"
 #include "lyric/syllables/syllable_table.h"
@@ -38,13 +39,6 @@ static_assert(vowel_slack >= line_writer::slack);
 static_assert(line_writer::slack >= syllable_slack);
 static_assert(lyric_readings::slack >= line_writer::slack);
 
-constexpr padded_text lyric_prefix("Lyric=");
-constexpr padded_text rest_lyric("Lyric=R");
-constexpr padded_text new_section("[#0000]");
-constexpr padded_text insert_section("[#INSERT]");
-constexpr padded_text length_prefix("Length=");
-constexpr padded_text intensity_prefix("Intensity=");
-
 // 100 is the intensity UTAU gives a note that has no Intensity line.
 constexpr std::int32_t default_intensity = 100;
 
@@ -61,7 +55,7 @@ std::int32_t held_length_number(const vcv_state& state) {
 // Writes "Lyric=" and `alias` as one line; a voicebank's texts have no
 // slack behind them.
 void write_alias(line_writer& out, std::string_view alias) {
-  out.copied_line(lyric_prefix.view(), alias);
+  out.copied_line(lyric_key_text.view(), alias);
 }
 
 // The lyric of a note sung from `sung`: the wanted alias, else the first
@@ -142,9 +136,9 @@ bool belongs_to_release(std::string_view line) {
 
 // Writes the rest that remains of a split rest, `remaining` long.
 void write_remaining_rest(const vcv_state& state, line_writer& out, std::int32_t remaining) {
-  out.line(state.options.insert_sections ? insert_section.view() : new_section.view());
-  out.number_line(length_prefix.view(), remaining);
-  out.line(rest_lyric.view());
+  write_added_section_header(state, out);
+  out.number_line(length_key_text.view(), remaining);
+  out.line(rest_lyric_line.view());
 }
 
 // The start of the first line of `lines`, from `at` on, that may end a
@@ -281,9 +275,9 @@ void convert_lyric_as_typed(vcv_state& state, std::string_view line, std::string
     if (bank != nullptr) {
       write_sung(state, *bank, found->sung, out);
     } else if (state.last2 != 0) {
-      out.line(lyric_prefix.view(), phrase_start_mark.view(), text, {});
+      out.line(lyric_key_text.view(), phrase_start_mark.view(), text, {});
     } else {
-      out.line(lyric_prefix.view(), state.last, form_blank.view(), text);
+      out.line(lyric_key_text.view(), state.last, form_blank.view(), text);
     }
     state.last = found->vowel;
     state.last2 = 0;
@@ -294,7 +288,7 @@ void convert_lyric_as_typed(vcv_state& state, std::string_view line, std::string
     } else if (bank != nullptr && !state.last.empty()) {
       write_alias(out, choose_alias(*bank, {repeated_vowel_form(state.last)}, state.report));
     } else {
-      out.line(lyric_prefix.view(), state.last, form_blank.view(), state.last);
+      out.line(lyric_key_text.view(), state.last, form_blank.view(), state.last);
     }
   } else if (is_rest_lyric(text)) {
     const rest_kind kind = rest_kind_of(state);
@@ -306,7 +300,7 @@ void convert_lyric_as_typed(vcv_state& state, std::string_view line, std::string
       }
       // A rest ends the phrase whether or not it is split.
       write_held_length(state, out);
-      out.line(rest_lyric.view());
+      out.line(rest_lyric_line.view());
       state.last2 = 1;
     }
   } else {
@@ -457,6 +451,11 @@ void start_file(vcv_state& state) {
   state.cvvc = {};
 }
 
+void write_added_section_header(const vcv_state& state, line_writer& out) {
+  out.line(state.options.insert_sections ? insert_section_header.view()
+                                         : new_section_header.view());
+}
+
 void end_file(vcv_state& state, line_writer& out) {
   end_section(state, out);
   settle_held_notes(state, out);
@@ -519,16 +518,16 @@ std::int32_t write_release_note(const vcv_state& state, line_writer& out) {
       state.intensity.empty() ? default_intensity : read_held_number(state.intensity.view(), 10);
   const std::int32_t lengthx = release_length(lengthn);
   const std::int32_t intensityx = scale_intensity(intensityn, state.rate);
-  out.number_line(length_prefix.view(), lengthx);
+  out.number_line(length_key_text.view(), lengthx);
   if (state.options.bank != nullptr) {
     write_alias(out, release_alias_of(state, *state.options.bank));
   } else {
-    out.line(lyric_prefix.view(), state.last, release_mark.view(), {});
+    out.line(lyric_key_text.view(), state.last, release_mark.view(), {});
   }
   if (!state.notenum.empty() || !state.options.skip_missing_notenum) {
     out.line(state.notenum.view());
   }
-  out.number_line(intensity_prefix.view(), intensityx);
+  out.number_line(intensity_key_text.view(), intensityx);
   return lengthn - lengthx;
 }
 

@@ -118,6 +118,10 @@ void convert_line(vcv_state& state, std::string_view line, line_writer& out);
 // of a file, or where a caller's section ends by other means.
 void end_section(vcv_state& state, line_writer& out);
 
+// Writes the header of a section the converter adds: "[#INSERT]" with the
+// plugin's options, else "[#0000]".
+void write_added_section_header(const vcv_state& state, line_writer& out);
+
 // Writes what the converter still holds at the end of a file's lines: the
 // last section, and a note kept for a VC note that no next note carves.
 void end_file(vcv_state& state, line_writer& out);

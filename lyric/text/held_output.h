@@ -41,14 +41,15 @@ class held_output {
   // lines of its own there.
   template <class AtCut>
   void write_into(line_writer& out, std::span<const std::size_t> cuts, AtCut&& at_cut) {
-    const std::string_view bytes = padded_bytes();
+    writer_.flush();
+    const std::string_view bytes = sink_.bytes;
     std::size_t from = 0;
     for (std::size_t i = 0; i < cuts.size(); ++i) {
-      out.raw(bytes.substr(from, cuts[i] - from));
+      out.copied_raw(bytes.substr(from, cuts[i] - from));
       at_cut(i);
       from = cuts[i];
     }
-    out.raw(bytes.substr(from));
+    out.copied_raw(bytes.substr(from));
     clear();
   }
   // Forgets every held line.
@@ -62,9 +63,6 @@ class held_output {
   }
 
  private:
-  // The held bytes, with the slack that the writer reads past them.
-  std::string_view padded_bytes();
-
   // Appends each block it is handed to `bytes`.
   struct string_sink final : block_sink {
     string_sink() = default;

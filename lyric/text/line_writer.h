@@ -61,6 +61,8 @@ class line_writer {
   // Writes bytes that already end with CR LF, such as input lines copied
   // with their line ends.
   void raw(std::string_view lines) { put(lines); }
+  // raw() for bytes with no slack behind them, copied exactly.
+  void copied_raw(std::string_view lines) { put_large(lines); }
 
   // Writes `key` followed by `value` in decimal as one line ("Length=120").
   void number_line(std::string_view key, std::int32_t value);
