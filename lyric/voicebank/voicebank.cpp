@@ -146,25 +146,34 @@ std::optional<pitch_affix> voicebank::affix_of_pitch(std::optional<int> note_num
   return pitch_affix{prefix, suffix};
 }
 
-bool voicebank::has_alias_at(std::string_view alias, std::optional<std::int32_t> notenum) const {
+voicebank::alias_map::const_iterator voicebank::find_at(std::string_view alias,
+                                                        std::optional<std::int32_t> notenum) const {
   const std::optional<pitch_affix> affix = affix_of_pitch(notenum);
-  if (!affix) return aliases_.contains(alias);
-  return aliases_.contains(detail::joined_text{affix->prefix, alias, affix->suffix});
+  if (!affix) return aliases_.find(alias);
+  return aliases_.find(detail::joined_text{affix->prefix, alias, affix->suffix});
+}
+
+voicebank::alias_map::const_iterator voicebank::find_anywhere(std::string_view alias) const {
+  if (const auto found = aliases_.find(alias); found != aliases_.end()) return found;
+  // The empty pair gives the alias alone, looked up already.
+  for (const auto& [prefix, suffix] : affixes_) {
+    if (prefix.empty() && suffix.empty()) continue;
+    const auto found = aliases_.find(detail::joined_text{prefix, alias, suffix});
+    if (found != aliases_.end()) return found;
+  }
+  return aliases_.end();
+}
+
+bool voicebank::has_alias_at(std::string_view alias, std::optional<std::int32_t> notenum) const {
+  return find_at(alias, notenum) != aliases_.end();
 }
 
 std::optional<double> voicebank::preutterance_at(std::string_view alias,
                                                  std::optional<std::int32_t> notenum) const {
-  if (const std::optional<pitch_affix> affix = affix_of_pitch(notenum)) {
-    const auto found = aliases_.find(detail::joined_text{affix->prefix, alias, affix->suffix});
-    if (found != aliases_.end()) return found->second;
-  }
-  if (const auto found = aliases_.find(alias); found != aliases_.end()) return found->second;
-  // As has_alias takes it: with the prefix and suffix of some pitch.
-  for (const auto& [prefix, suffix] : affixes_) {
-    const auto found = aliases_.find(detail::joined_text{prefix, alias, suffix});
-    if (found != aliases_.end()) return found->second;
-  }
-  return std::nullopt;
+  auto found = find_at(alias, notenum);
+  if (found == aliases_.end()) found = find_anywhere(alias);
+  if (found == aliases_.end()) return std::nullopt;
+  return found->second;
 }
 
 bool voicebank::records_more_vc_than_vcv() const {
@@ -202,12 +211,7 @@ bool voicebank::records_more_vc_than_vcv() const {
 }
 
 bool voicebank::has_alias(std::string_view alias) const {
-  if (aliases_.contains(alias)) return true;
-  // The empty pair gives the alias alone, looked up already.
-  return std::any_of(affixes_.begin(), affixes_.end(), [&](const auto& affix) {
-    return (!affix.first.empty() || !affix.second.empty()) &&
-           aliases_.contains(detail::joined_text{affix.first, alias, affix.second});
-  });
+  return find_anywhere(alias) != aliases_.end();
 }
 
 std::string release_alias(std::string_view pattern, std::string_view vowel) {

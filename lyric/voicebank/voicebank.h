@@ -129,7 +129,14 @@ class voicebank {
   bool maps_pitches() const { return maps_pitches_; }
 
  private:
+  using alias_map = std::unordered_map<std::string, double, detail::text_hash, detail::text_equal>;
+
   void note_sung_vowels();
+  // `alias` with the prefix and suffix of the pitch `notenum`, else alone.
+  alias_map::const_iterator find_at(std::string_view alias,
+                                    std::optional<std::int32_t> notenum) const;
+  // `alias` alone, else with the prefix and suffix of some prefix.map line.
+  alias_map::const_iterator find_anywhere(std::string_view alias) const;
   void read_cvvc_line(int section, std::string_view line);
   void fill_end_pattern_pads();
 
@@ -148,7 +155,7 @@ class voicebank {
   detail::text_map replacements_;
   std::optional<std::string> end_pattern_;
   // Every alias, with the preutterance of its first oto.ini line.
-  std::unordered_map<std::string, double, detail::text_hash, detail::text_equal> aliases_;
+  alias_map aliases_;
   // The distinct (prefix, suffix) pairs of prefix.map, in the order read.
   std::vector<std::pair<std::string, std::string>> affixes_;
   // The index in affixes_ of each pair, keyed by its prefix, a tab and its
