@@ -21,4 +21,10 @@ void write_note_report(std::ostream& out, std::string_view name, const note_repo
   out.flush();
 }
 
+void write_cvvc_line(std::ostream& out, std::string_view name, std::string_view chosen_by) {
+  out << escaped_text(name) << ": CVVC, as "
+      << (chosen_by.empty() ? "the voicebank records VC aliases" : chosen_by) << '\n';
+  out.flush();
+}
+
 }  // namespace kalvetta

@@ -25,4 +25,8 @@ inline constexpr report_words alias_words{"sung from another alias", "not in the
 void write_note_report(std::ostream& out, std::string_view name, const note_report& report,
                        const report_words& words);
 
+// Writes, for the converted file `name`, the line "NAME: CVVC, as WHY":
+// `chosen_by` ("--cvvc asks"), or the voicebank when it is empty.
+void write_cvvc_line(std::ostream& out, std::string_view name, std::string_view chosen_by);
+
 }  // namespace kalvetta

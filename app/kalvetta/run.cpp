@@ -8,7 +8,6 @@
 #include "app/common/loose_report_text.h"
 #include "app/common/note_report_text.h"
 #include "app/common/platform.h"
-#include "app/common/shown_text.h"
 #include "app/common/voicebank_files.h"
 #include "app/kalvetta/convert_file.h"
 #include "app/kalvetta/file_sink.h"
@@ -55,17 +54,9 @@ const std::string_view usage_text =
 
 namespace {
 
-// Why the lyrics are written in CVVC form, for the first line of a file's
-// report; empty for VCV.
-std::string_view cvvc_reason(const program_options& options, const vcv_state& state) {
-  if (!state.options.cvvc) return {};
-  return options.cvvc ? "CVVC, as --cvvc asks" : "CVVC, as the voicebank records VC aliases";
-}
-
 void convert_all(const program_options& options, vcv_state& state, std::ostream& out,
                  std::ostream& err, run_outcome& outcome) {
   const bool loose = options.loose_lyrics;
-  const std::string_view reason = cvvc_reason(options, state);
   std::unique_ptr<stream_converter> converter;
   try {
     converter = std::make_unique<stream_converter>();
@@ -87,7 +78,7 @@ void convert_all(const program_options& options, vcv_state& state, std::ostream&
     loose_report read;
     if (convert_file(*converter, sink, state, arg, output, err, loose ? &read : nullptr)) {
       ++outcome.converted;
-      if (!reason.empty()) out << escaped_text(output) << ": " << reason << '\n';
+      if (state.options.cvvc) write_cvvc_line(out, output, options.cvvc ? "--cvvc asks" : "");
       write_loose_report(out, output, read);
       if (state.options.bank != nullptr) write_note_report(out, output, state.report, alias_words);
     } else {

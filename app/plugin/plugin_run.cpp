@@ -10,7 +10,6 @@
 #include "app/common/loose_report_text.h"
 #include "app/common/note_report_text.h"
 #include "app/common/platform.h"
-#include "app/common/shown_text.h"
 #include "app/common/voicebank_files.h"
 #include "app/common/whole_file.h"
 #include "app/common/write_over.h"
@@ -203,10 +202,7 @@ int convert_plugin_argument(const std::vector<std::string>& args, const fs::path
     report(err, program, failure_of("write", name, {}, reason));
     return 1;
   }
-  if (state.options.cvvc) {
-    out << escaped_text(name) << ": CVVC, as "
-        << (settings.cvvc ? "the settings file asks" : "the voicebank records VC aliases") << '\n';
-  }
+  if (state.options.cvvc) write_cvvc_line(out, name, settings.cvvc ? "the settings file asks" : "");
   if (readings) write_loose_report(out, name, readings->report());
   if (bank) write_note_report(out, name, state.report, alias_words);
   outcome.converted = 1;
