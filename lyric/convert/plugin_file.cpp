@@ -63,7 +63,7 @@ class plugin_conversion {
   void finish() {
     // [#NEXT] is read, not converted: its header ended the selection.
     if (section_ != plugin_section::next) {
-      end_section(state_, section_ == plugin_section::prev ? discarded_ : out_);
+      end_section(state_, written_to());
     }
     if (state_.cvvc.carved) carve_before_next();
     if (!releases_into_next()) return;
@@ -78,7 +78,7 @@ class plugin_conversion {
       convert_line(state_, "Lyric=R", discarded_);
       return;
     }
-    out_.line(insert_section_header.view());
+    write_added_section_header(state_, out_);
     const std::int32_t remaining = write_release_note(state_, out_);
     // The tempo changes where the rest starts, which is now the release
     // note's start; [#NEXT] keeps its own line, as a repeated tempo is no change.
@@ -89,11 +89,14 @@ class plugin_conversion {
   }
 
  private:
+  // Where the lines of the section being read go: [#PREV]'s nowhere.
+  line_writer& written_to() { return section_ == plugin_section::prev ? discarded_ : out_; }
+
   void open(plugin_section section) {
     // A selected note's header ends the section before it as the converter
     // meets it.
     if (section_ != plugin_section::notes || section != plugin_section::notes) {
-      end_section(state_, section_ == plugin_section::prev ? discarded_ : out_);
+      end_section(state_, written_to());
     }
     if (section_ == plugin_section::prev) {
       // No VC note is carved from the note before the selection.
